@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+
+#include "DateUtils.h"
+#include "GraphicControl.h"
+#include "Mouse.h"
+#include "YearCalGeometry.h"
+#include "YearCalTables.h"
+
+using TObject = QObject;
+
+// A year calendar: the twelve months of one year as a grid of month blocks. It sizes
+// itself to its content at every paint and reports the day the user clicks through its
+// four events, which carry the picked date.
+class TVkYearCal : public TGraphicControl {
+    Q_OBJECT
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(TFont* Font READ Font WRITE SetFont)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(bool DisplayYear READ DisplayYear WRITE SetDisplayYear)
+    Q_PROPERTY(int MonthColor READ MonthColor WRITE SetMonthColor)
+    Q_PROPERTY(int SundayColor READ SundayColor WRITE SetSundayColor)
+    Q_PROPERTY(int WeekColor READ WeekColor WRITE SetWeekColor)
+    Q_PROPERTY(int CurDayColor READ CurDayColor WRITE SetCurDayColor)
+    Q_PROPERTY(int LineColor READ LineColor WRITE SetLineColor)
+    Q_PROPERTY(uchar NumColumns READ NumColumns WRITE SetNumColumns)
+    Q_PROPERTY(short Year READ Year WRITE SetYear)
+    Q_PROPERTY(uchar VertDayGap READ VertDayGap WRITE SetVertDayGap)
+    Q_PROPERTY(uchar HorzDayGap READ HorzDayGap WRITE SetHorzDayGap)
+    Q_PROPERTY(uchar VertMonthGap READ VertMonthGap WRITE SetVertMonthGap)
+    Q_PROPERTY(uchar HorzMonthGap READ HorzMonthGap WRITE SetHorzMonthGap)
+    Q_PROPERTY(bool Lines READ Lines WRITE SetLines)
+    Q_CLASSINFO("Default.Enabled", "true")
+    Q_CLASSINFO("Default.Visible", "true")
+    Q_CLASSINFO("Default.Color", "-6")
+    Q_CLASSINFO("Default.NumColumns", "4")
+    Q_CLASSINFO("Default.Year", "1996")
+
+public:
+    explicit TVkYearCal(QWidget* owner = nullptr);
+
+    bool DisplayYear() const { return FDisplayYear; }
+    void SetDisplayYear(bool value);
+    TColor MonthColor() const { return FMonthColor; }
+    void SetMonthColor(TColor value);
+    TColor SundayColor() const { return FSundayColor; }
+    void SetSundayColor(TColor value);
+    TColor WeekColor() const { return FWeekColor; }
+    void SetWeekColor(TColor value);
+    TColor CurDayColor() const { return FCurDayColor; }
+    void SetCurDayColor(TColor value);
+    TColor LineColor() const { return FLineColor; }
+    void SetLineColor(TColor value);
+    std::uint8_t NumColumns() const { return FNumColumns; }
+    void SetNumColumns(std::uint8_t value);
+    std::int16_t Year() const { return FYear; }
+    void SetYear(std::int16_t value);
+    std::uint8_t VertDayGap() const { return FVertDayGap; }
+    void SetVertDayGap(std::uint8_t value);
+    std::uint8_t HorzDayGap() const { return FHorzDayGap; }
+    void SetHorzDayGap(std::uint8_t value);
+    std::uint8_t VertMonthGap() const { return FVertMonthGap; }
+    void SetVertMonthGap(std::uint8_t value);
+    std::uint8_t HorzMonthGap() const { return FHorzMonthGap; }
+    void SetHorzMonthGap(std::uint8_t value);
+    bool Lines() const { return FLines; }
+    void SetLines(bool value);
+
+    // What the last paint measured and read, and the last picked date.
+    std::int16_t RowHeight() const { return FRowHeight; }
+    std::int16_t DigitWidth() const { return FDigitWidth; }
+    std::int16_t MonthHeight() const { return FMonthHeight; }
+    std::int16_t MonthWidth() const { return FMonthWidth; }
+    std::uint16_t TodayYear() const { return FTodayYear; }
+    std::uint16_t TodayMonth() const { return FTodayMonth; }
+    std::uint16_t TodayDay() const { return FTodayDay; }
+    TDateTime SelectedDate() const { return FSelectedDate; }
+
+    YearCalGeometry Geometry() const;
+
+signals:
+    void OnMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int16_t X,
+                     std::int16_t Y, TDateTime SelectedDate);
+    void OnMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int16_t X,
+                   std::int16_t Y, TDateTime SelectedDate);
+    void OnClick(TObject* Sender, TDateTime SelectedDate);
+    void OnDblClick(TObject* Sender, TDateTime SelectedDate);
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, std::int16_t x, std::int16_t y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, std::int16_t x, std::int16_t y) override;
+    void Click() override;
+    void DblClick() override;
+
+private:
+    // The accessors' one pattern: an equal value or one outside the accepted set is
+    // dropped; otherwise it is stored and the calendar repainted at once.
+    template <typename T, typename Accepts>
+    void Assign(T& field, T value, Accepts accepts);
+
+    void DrawMonth(int month, std::int16_t x, std::int16_t y);
+    void DateAtPoint(std::int16_t x, std::int16_t y);
+    void DrawPressMarker();
+    template <typename Signal>
+    bool IsAssigned(Signal signal) const;
+    bool PicksDates() const;
+
+    std::int16_t FRowHeight = 0;
+    std::int16_t FDigitWidth = 0;
+    std::int16_t FMonthHeight = 0;
+    std::int16_t FMonthWidth = 0;
+    std::uint16_t FTodayYear = 0;
+    std::uint16_t FTodayMonth = 0;
+    std::uint16_t FTodayDay = 0;
+    TDateTime FSelectedDate = 0;
+    TColor FMonthColor = 0;
+    TColor FWeekColor = 0;
+    TColor FSundayColor = 0;
+    TColor FLineColor = 0;
+    TColor FCurDayColor = 0;
+    bool FLines = false;
+    std::int16_t FYear = 0;
+    std::uint8_t FVertDayGap = 0;
+    std::uint8_t FHorzDayGap = 0;
+    std::uint8_t FNumColumns = 0;
+    bool FDisplayYear = false;
+    std::uint8_t FVertMonthGap = 0;
+    std::uint8_t FHorzMonthGap = 0;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "Geometry.h"
+
+// The layout works in 16-bit signed integers: compute wide, then wrap where a 16-bit
+// machine would have (before every division and at every stored result).
+constexpr std::int16_t Wrap16(std::int64_t value) { return static_cast<std::int16_t>(value); }
+
+// Where everything of a calendar stands, from the metrics of its last paint and its
+// layout properties. Painting, hit testing and the press outline all use it.
+struct YearCalGeometry {
+    std::int16_t RowHeight = 0;
+    std::int16_t DigitWidth = 0;
+    std::int16_t MonthWidth = 0;
+    std::int16_t MonthHeight = 0;
+    std::uint8_t NumColumns = 4;
+    std::uint8_t VertDayGap = 0;
+    std::uint8_t HorzDayGap = 0;
+    std::uint8_t VertMonthGap = 0;
+    std::uint8_t HorzMonthGap = 0;
+
+    static std::int16_t MonthWidthFor(std::int16_t digitWidth, std::uint8_t horzDayGap,
+                                      std::uint8_t horzMonthGap);
+    static std::int16_t MonthHeightFor(std::int16_t rowHeight, std::uint8_t vertDayGap,
+                                       std::uint8_t vertMonthGap);
+
+    // From one day column of a block to the next.
+    std::int16_t CellPitch() const { return Wrap16(2 * DigitWidth + HorzDayGap); }
+    // From one text row of a block to the next.
+    std::int16_t RowPitch() const { return Wrap16(RowHeight + VertDayGap); }
+    // From the left edge of a block's first day column to the right edge of its seventh.
+    std::int16_t ContentWidth() const { return Wrap16(7 * CellPitch() - HorzDayGap); }
+    int Rows() const { return 12 / NumColumns; }
+
+    // The control's size that holds the grid exactly.
+    std::int16_t ControlWidth() const;
+    std::int16_t ControlHeight() const;
+    // Separating lines: vertical line i (1..NumColumns-1), horizontal line j (1..Rows-1).
+    std::int16_t VerticalLineX(int i) const;
+    std::int16_t HorizontalLineY(int j) const;
+
+    // The top-left corner of month m's title (m = 1..12).
+    TPoint BlockOrigin(int month) const;
+    // The top-left corner of a day cell: day column 0 (Sunday) .. 6, week row 0..5.
+    TPoint CellOrigin(TPoint block, int dayColumn, int weekRow) const;
+    // The corner of the weekday letter or text row `row` (0 title, 1 header, 2.. weeks).
+    std::int16_t RowTop(TPoint block, int row) const { return Wrap16(block.Y + row * RowPitch()); }
+
+    struct Cell {
+        int Month;      // 1..12
+        int DayColumn;  // 0 (Sunday) .. 6
+        int WeekRow;    // 0..5
+    };
+    // The day cell that answers for a point; nothing when a divisor is 0 (no paint yet,
+    // or a font that measures nothing).
+    std::optional<Cell> CellAt(std::int16_t x, std::int16_t y) const;
+};

@@ -1,0 +1,3 @@
+#include "YearCalTables.h"
+
+TDaysPerMonth DaysPerMonth;

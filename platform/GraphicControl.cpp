@@ -1,0 +1,333 @@
+#include "GraphicControl.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "ErrorReporting.h"
+#include "ImageDevice.h"
+
+namespace {
+
+// Without a parent window to clip it, a control's surface is still bounded.
+constexpr int kLargestSurface = 8192;
+
+bool ToMouseButton(Qt::MouseButton button, TMouseButton& result) {
+    switch (button) {
+        case Qt::LeftButton: result = mbLeft; return true;
+        case Qt::RightButton: result = mbRight; return true;
+        case Qt::MiddleButton: result = mbMiddle; return true;
+        default: return false;
+    }
+}
+
+TShiftState ShiftStateOf(const QMouseEvent* event) {
+    TShiftState shift = 0;
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    const Qt::MouseButtons buttons = event->buttons();
+    if (keys & Qt::ShiftModifier) shift |= ssShift;
+    if (keys & Qt::AltModifier) shift |= ssAlt;
+    if (keys & Qt::ControlModifier) shift |= ssCtrl;
+    if (buttons & Qt::LeftButton) shift |= ssLeft;
+    if (buttons & Qt::RightButton) shift |= ssRight;
+    if (buttons & Qt::MiddleButton) shift |= ssMiddle;
+    return shift;
+}
+
+// Mouse coordinates reach the control as the library's 16-bit integers.
+std::int16_t Coordinate16(qreal value) {
+    return static_cast<std::int16_t>(static_cast<int>(std::floor(value)));
+}
+
+}  // namespace
+
+TGraphicControl::TGraphicControl(QWidget* owner) : QWidget(owner), canvas_(this) {
+    font_.OnChange = [this] {
+        parentFont_ = false;
+        Invalidate();
+    };
+    width_ = width();
+    height_ = height();
+    SetControlStyle(style_);
+}
+
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::SetLeft(int left) { move(left, y()); }
+
+void TGraphicControl::SetTop(int top) { move(x(), top); }
+
+void TGraphicControl::SetWidth(int width) {
+    if (width != width_) {
+        width_ = width;
+        ApplySize();
+    }
+}
+
+void TGraphicControl::SetHeight(int height) {
+    if (height != height_) {
+        height_ = height;
+        ApplySize();
+    }
+}
+
+void TGraphicControl::ApplySize() {
+    // The library keeps a negative size as given; Qt's geometry cannot be negative.
+    resize(std::max(0, width_), std::max(0, height_));
+    Invalidate();
+}
+
+void TGraphicControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Someone other than the size setters moved the edges (a layout, a form loader).
+    if (size() != QSize(std::max(0, width_), std::max(0, height_))) {
+        width_ = width();
+        height_ = height();
+        Invalidate();
+    }
+}
+
+void TGraphicControl::SetHint(const QString& hint) {
+    hint_ = hint;
+    UpdateToolTip();
+}
+
+void TGraphicControl::SetShowHint(bool showHint) {
+    parentShowHint_ = false;
+    showHint_ = showHint;
+    UpdateToolTip();
+}
+
+void TGraphicControl::UpdateToolTip() { setToolTip(showHint_ ? hint_ : QString()); }
+
+void TGraphicControl::SetEnabled(bool enabled) {
+    if (enabled != isEnabled()) {
+        setEnabled(enabled);
+        Invalidate();
+    }
+}
+
+void TGraphicControl::SetVisible(bool visible) {
+    if (visible == visible_) {
+        return;
+    }
+    visible_ = visible;
+    // A control without a parent would become a window of its own if shown.
+    if (parentWidget() != nullptr || !visible) {
+        setVisible(visible);
+    }
+}
+
+void TGraphicControl::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange && parentWidget() != nullptr) {
+        setVisible(visible_);
+    }
+}
+
+void TGraphicControl::SetFont(TFont* font) {
+    if (font != nullptr && font != &font_) {
+        font_.Assign(*font);
+    }
+    parentFont_ = false;
+}
+
+void TGraphicControl::SetColor(TColor color) {
+    if (color != color_) {
+        color_ = color;
+        parentColor_ = false;
+        Invalidate();
+    }
+}
+
+bool TGraphicControl::IsPropertyStored(const char* name) const {
+    const QByteArray property(name);
+    if (property == "Font") {
+        return !parentFont_;
+    }
+    if (property == "Color") {
+        return !parentColor_;
+    }
+    if (property == "ShowHint") {
+        return !parentShowHint_;
+    }
+    return true;
+}
+
+void TGraphicControl::SetControlStyle(TControlStyle style) {
+    style_ = style;
+    // An opaque control paints every pixel itself: Qt need not erase behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent, (style & csOpaque) != 0);
+}
+
+void TGraphicControl::Repaint() {
+    if (deviceOverride_ != nullptr) {
+        ErrorReporting::Guard([this] { PaintTo(*deviceOverride_); });
+        return;
+    }
+    if (!isVisible() || parentWidget() == nullptr) {
+        surfaceStale_ = true;
+        return;
+    }
+    RenderSurface();
+    repaint();
+}
+
+void TGraphicControl::Invalidate() {
+    surfaceStale_ = true;
+    update();
+}
+
+void TGraphicControl::PaintTo(DrawingDevice& device) {
+    struct Unbind {
+        TCanvas& canvas;
+        DrawingDevice* previous;
+        ~Unbind() { canvas.Bind(previous); }
+    } unbind{canvas_, canvas_.Bound()};
+    canvas_.Bind(&device);
+    ++paintCount_;
+    Paint();
+}
+
+void TGraphicControl::SetDeviceOverride(DrawingDevice* device) { deviceOverride_ = device; }
+
+QRect TGraphicControl::VisiblePart() const {
+    QRect part = rect();
+    if (const QWidget* parent = parentWidget()) {
+        part &= QRect(mapFromParent(QPoint(0, 0)), parent->size());
+    } else {
+        part &= QRect(0, 0, kLargestSurface, kLargestSurface);
+    }
+    return part;
+}
+
+void TGraphicControl::RenderSurface() {
+    const QRect part = VisiblePart();
+    if (surface_.size() != part.size()) {
+        surface_ = part.isEmpty() ? QImage() : QImage(part.size(), QImage::Format_RGB32);
+        surface_.fill(Qt::black);
+    }
+    surfaceOrigin_ = part.topLeft();
+    surfaceStale_ = false;
+    ImageDevice device(&surface_, surfaceOrigin_, palette());
+    ErrorReporting::Guard([&] { PaintTo(device); });
+}
+
+void TGraphicControl::paintEvent(QPaintEvent*) {
+    if (surfaceStale_ || QRect(surfaceOrigin_, surface_.size()) != VisiblePart()) {
+        RenderSurface();
+    }
+    QPainter painter(this);
+    painter.drawImage(surfaceOrigin_, surface_);
+}
+
+std::unique_ptr<DrawingDevice> TGraphicControl::OpenCanvasDevice() {
+    if (deviceOverride_ != nullptr) {
+        // A borrowed device: the wrapper forwards and leaves it open.
+        struct Forward : DrawingDevice {
+            DrawingDevice& to;
+            explicit Forward(DrawingDevice& device) : to(device) {}
+            void FillRect(const TRect& r, TColor c) override { to.FillRect(r, c); }
+            void MoveTo(TPoint p) override { to.MoveTo(p); }
+            void LineTo(TPoint p, const TPen& pen) override { to.LineTo(p, pen); }
+            void TextOut(TPoint at, const QString& t, const FontDescription& f, TColor c,
+                         TColor b) override {
+                to.TextOut(at, t, f, c, b);
+            }
+            void Polyline(std::span<const TPoint> pts, const TPen& pen) override {
+                to.Polyline(pts, pen);
+            }
+            QSize TextExtent(const QString& t, const FontDescription& f) override {
+                return to.TextExtent(t, f);
+            }
+        };
+        return std::make_unique<Forward>(*deviceOverride_);
+    }
+    return std::make_unique<ImageDevice>(&surface_, surfaceOrigin_, palette());
+}
+
+void TGraphicControl::CanvasDeviceClosed() { update(); }
+
+QImage TGraphicControl::Snapshot() const {
+    QImage image(std::max(0, width_), std::max(0, height_), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.drawImage(surfaceOrigin_, surface_);
+    return image;
+}
+
+bool TGraphicControl::IsOurs(const QMouseEvent* event) const {
+    // Outside a capture, a mouse message belongs to the control under the mouse.
+    return captured_ || rect().contains(event->position().toPoint());
+}
+
+void TGraphicControl::mousePressEvent(QMouseEvent* event) {
+    TMouseButton button;
+    if (!ToMouseButton(event->button(), button) || !IsOurs(event)) {
+        return;
+    }
+    if (button == mbLeft) {
+        captured_ = (style_ & csCaptureMouse) != 0;
+        clicked_ = (style_ & csClickEvents) != 0;
+    }
+    const TShiftState shift = ShiftStateOf(event);
+    const std::int16_t x = Coordinate16(event->position().x());
+    const std::int16_t y = Coordinate16(event->position().y());
+    bool failed = true;
+    ErrorReporting::Guard([&] {
+        MouseDown(button, shift, x, y);
+        failed = false;
+    });
+    if (failed && button == mbLeft) {
+        // A press that failed is cancelled: no capture, no click at its release.
+        captured_ = false;
+        clicked_ = false;
+    }
+}
+
+void TGraphicControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    TMouseButton button;
+    if (!ToMouseButton(event->button(), button) || !IsOurs(event)) {
+        return;
+    }
+    if ((style_ & csDoubleClicks) == 0) {
+        mousePressEvent(event);
+        return;
+    }
+    const TShiftState shift = ShiftStateOf(event) | ssDouble;
+    const std::int16_t x = Coordinate16(event->position().x());
+    const std::int16_t y = Coordinate16(event->position().y());
+    if (button == mbLeft) {
+        captured_ = (style_ & csCaptureMouse) != 0;
+        ErrorReporting::Guard([this] { DblClick(); });
+    }
+    bool failed = true;
+    ErrorReporting::Guard([&] {
+        MouseDown(button, shift, x, y);
+        failed = false;
+    });
+    if (failed && button == mbLeft) {
+        captured_ = false;
+    }
+}
+
+void TGraphicControl::mouseReleaseEvent(QMouseEvent* event) {
+    TMouseButton button;
+    if (!ToMouseButton(event->button(), button) || !IsOurs(event)) {
+        return;
+    }
+    const TShiftState shift = ShiftStateOf(event);
+    const QPoint at = event->position().toPoint();
+    const std::int16_t x = Coordinate16(event->position().x());
+    const std::int16_t y = Coordinate16(event->position().y());
+    if (button == mbLeft) {
+        captured_ = false;
+        if (clicked_) {
+            clicked_ = false;
+            if (at.x() >= 0 && at.x() < width_ && at.y() >= 0 && at.y() < height_) {
+                ErrorReporting::Guard([this] { Click(); });
+            }
+        }
+    }
+    ErrorReporting::Guard([&] { MouseUp(button, shift, x, y); });
+}

@@ -1,0 +1,70 @@
+#include "Graphics.h"
+
+#include <limits>
+
+TFont::TFont() : name_(QStringLiteral("System")), height_(-13), color_(clWindowText) {}
+
+void TFont::SetName(const QString& name) {
+    if (name != name_) {
+        name_ = name;
+        Changed();
+    }
+}
+
+void TFont::SetHeight(int height) {
+    if (height != height_) {
+        height_ = height;
+        Changed();
+    }
+}
+
+int TFont::Size() const { return -MulDivRounded(height_, 72, pixelsPerInch_); }
+
+void TFont::SetSize(int points) { SetHeight(-MulDivRounded(points, pixelsPerInch_, 72)); }
+
+void TFont::SetColor(TColor color) {
+    if (color != color_) {
+        color_ = color;
+        Changed();
+    }
+}
+
+void TFont::SetStyle(TFontStyles style) {
+    if (style != style_) {
+        style_ = style;
+        Changed();
+    }
+}
+
+void TFont::Assign(const TFont& source) {
+    if (source.name_ == name_ && source.height_ == height_ && source.color_ == color_ &&
+        source.style_ == style_) {
+        return;
+    }
+    name_ = source.name_;
+    height_ = source.height_;
+    color_ = source.color_;
+    style_ = source.style_;
+    Changed();
+}
+
+void TFont::Changed() {
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+int MulDivRounded(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
+    const std::int64_t product = value * numerator;
+    const std::int64_t half = denominator / 2;
+    const std::int64_t rounded =
+        (product >= 0 ? product + half : product - half) / denominator;
+    // Sizes stepped without bound saturate rather than wrap.
+    if (rounded > std::numeric_limits<int>::max()) {
+        return std::numeric_limits<int>::max();
+    }
+    if (rounded < std::numeric_limits<int>::min()) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(rounded);
+}

@@ -1,0 +1,90 @@
+#include "RecordingDevice.h"
+
+namespace {
+
+RecordingDevice::Call MakeCall(RecordingDevice::Kind kind) {
+    RecordingDevice::Call call;
+    call.What = kind;
+    return call;
+}
+
+}  // namespace
+
+void RecordingDevice::FillRect(const TRect& rect, TColor color) {
+    Call call = MakeCall(Kind::FillRect);
+    call.Rect = rect;
+    call.Color = color;
+    calls_.push_back(std::move(call));
+}
+
+void RecordingDevice::MoveTo(TPoint point) {
+    Call call = MakeCall(Kind::MoveTo);
+    call.Points = {point};
+    calls_.push_back(std::move(call));
+}
+
+void RecordingDevice::LineTo(TPoint point, const TPen& pen) {
+    Call call = MakeCall(Kind::LineTo);
+    call.Points = {point};
+    call.Color = pen.Color;
+    call.Mode = pen.Mode;
+    calls_.push_back(std::move(call));
+}
+
+void RecordingDevice::TextOut(TPoint at, const QString& text, const FontDescription&, TColor color,
+                              TColor background) {
+    Call call = MakeCall(Kind::TextOut);
+    call.Points = {at};
+    call.Text = text;
+    call.Color = color;
+    call.Background = background;
+    calls_.push_back(std::move(call));
+}
+
+void RecordingDevice::Polyline(std::span<const TPoint> points, const TPen& pen) {
+    Call call = MakeCall(Kind::Polyline);
+    call.Points.assign(points.begin(), points.end());
+    call.Color = pen.Color;
+    call.Mode = pen.Mode;
+    calls_.push_back(std::move(call));
+}
+
+QSize RecordingDevice::TextExtent(const QString& text, const FontDescription&) {
+    const auto fixed = textWidths_.find(text);
+    const int width = fixed != textWidths_.end() ? fixed->second
+                                                 : charWidth_ * static_cast<int>(text.size());
+    return QSize(width, charHeight_);
+}
+
+std::vector<RecordingDevice::Call> RecordingDevice::CallsOf(Kind kind) const {
+    std::vector<Call> found;
+    for (const Call& call : calls_) {
+        if (call.What == kind) {
+            found.push_back(call);
+        }
+    }
+    return found;
+}
+
+std::vector<RecordingDevice::Line> RecordingDevice::Lines() const {
+    std::vector<Line> lines;
+    TPoint position;
+    for (const Call& call : calls_) {
+        if (call.What == Kind::MoveTo) {
+            position = call.Points.front();
+        } else if (call.What == Kind::LineTo) {
+            lines.push_back({position, call.Points.front(), call.Color});
+            position = call.Points.front();
+        }
+    }
+    return lines;
+}
+
+const RecordingDevice::Call* RecordingDevice::FindText(const QString& text) const {
+    for (const Call& call : calls_) {
+        if (call.What == Kind::TextOut && call.Text == text) {
+            return &call;
+        }
+    }
+    return nullptr;
+}
