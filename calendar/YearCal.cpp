@@ -36,13 +36,27 @@ constexpr auto kNonZeroGap = [](std::uint8_t gap) { return gap != 0; };
 
 }  // namespace
 
-void TVkYearCal::SetDisplayYear(bool value) { Assign(FDisplayYear, value, kAnyValue); }
-void TVkYearCal::SetMonthColor(TColor value) { Assign(FMonthColor, value, kAnyValue); }
-void TVkYearCal::SetSundayColor(TColor value) { Assign(FSundayColor, value, kAnyValue); }
-void TVkYearCal::SetWeekColor(TColor value) { Assign(FWeekColor, value, kAnyValue); }
-void TVkYearCal::SetCurDayColor(TColor value) { Assign(FCurDayColor, value, kAnyValue); }
-void TVkYearCal::SetLineColor(TColor value) { Assign(FLineColor, value, kAnyValue); }
-void TVkYearCal::SetLines(bool value) { Assign(FLines, value, kAnyValue); }
+void TVkYearCal::SetDisplayYear(bool value) {
+    Assign(FDisplayYear, value, kAnyValue);
+}
+void TVkYearCal::SetMonthColor(TColor value) {
+    Assign(FMonthColor, value, kAnyValue);
+}
+void TVkYearCal::SetSundayColor(TColor value) {
+    Assign(FSundayColor, value, kAnyValue);
+}
+void TVkYearCal::SetWeekColor(TColor value) {
+    Assign(FWeekColor, value, kAnyValue);
+}
+void TVkYearCal::SetCurDayColor(TColor value) {
+    Assign(FCurDayColor, value, kAnyValue);
+}
+void TVkYearCal::SetLineColor(TColor value) {
+    Assign(FLineColor, value, kAnyValue);
+}
+void TVkYearCal::SetLines(bool value) {
+    Assign(FLines, value, kAnyValue);
+}
 
 void TVkYearCal::SetNumColumns(std::uint8_t value) {
     // Five columns would leave the last grid row short: 12 is not a multiple of 5.
@@ -54,9 +68,15 @@ void TVkYearCal::SetNumColumns(std::uint8_t value) {
 void TVkYearCal::SetVertDayGap(std::uint8_t value) {
     Assign(FVertDayGap, value, [](std::uint8_t gap) { return gap <= 50; });
 }
-void TVkYearCal::SetHorzDayGap(std::uint8_t value) { Assign(FHorzDayGap, value, kNonZeroGap); }
-void TVkYearCal::SetVertMonthGap(std::uint8_t value) { Assign(FVertMonthGap, value, kNonZeroGap); }
-void TVkYearCal::SetHorzMonthGap(std::uint8_t value) { Assign(FHorzMonthGap, value, kNonZeroGap); }
+void TVkYearCal::SetHorzDayGap(std::uint8_t value) {
+    Assign(FHorzDayGap, value, kNonZeroGap);
+}
+void TVkYearCal::SetVertMonthGap(std::uint8_t value) {
+    Assign(FVertMonthGap, value, kNonZeroGap);
+}
+void TVkYearCal::SetHorzMonthGap(std::uint8_t value) {
+    Assign(FHorzMonthGap, value, kNonZeroGap);
+}
 
 void TVkYearCal::SetYear(std::int16_t value) {
     // Compared before the two-digit mapping: 97 while showing 1997 stores and repaints.

@@ -51,8 +51,7 @@ TPoint YearCalGeometry::CellOrigin(TPoint block, int dayColumn, int weekRow) con
     return {Wrap16(block.X + dayColumn * CellPitch()), RowTop(block, weekRow + 2)};
 }
 
-std::optional<YearCalGeometry::Cell> YearCalGeometry::CellAt(std::int16_t x,
-                                                             std::int16_t y) const {
+std::optional<YearCalGeometry::Cell> YearCalGeometry::CellAt(std::int16_t x, std::int16_t y) const {
     const std::int16_t pitch = CellPitch();
     const std::int16_t rowPitch = RowPitch();
     if (MonthWidth == 0 || MonthHeight == 0 || pitch == 0 || rowPitch == 0) {
@@ -61,8 +60,7 @@ std::optional<YearCalGeometry::Cell> YearCalGeometry::CellAt(std::int16_t x,
     // Half a day gap is added first, so each cell answers for its share of the gaps.
     const std::int16_t a = Wrap16(x + HorzDayGap / 2);
     const std::int16_t monthColumn = Div16(a, MonthWidth);
-    const std::int16_t dayColumn =
-        Div16(Wrap16(Mod16(a, MonthWidth) - HorzMonthGap / 2), pitch);
+    const std::int16_t dayColumn = Div16(Wrap16(Mod16(a, MonthWidth) - HorzMonthGap / 2), pitch);
 
     const std::int16_t b = Wrap16(y + VertDayGap / 2);
     const std::int16_t monthRow = Div16(b, MonthHeight);

@@ -7,7 +7,9 @@
 
 // The layout works in 16-bit signed integers: compute wide, then wrap where a 16-bit
 // machine would have (before every division and at every stored result).
-constexpr std::int16_t Wrap16(std::int64_t value) { return static_cast<std::int16_t>(value); }
+constexpr std::int16_t Wrap16(std::int64_t value) {
+    return static_cast<std::int16_t>(value);
+}
 
 // Where everything of a calendar stands, from the metrics of its last paint and its
 // layout properties. Painting, hit testing and the press outline all use it.

@@ -11,7 +11,9 @@ using TColor = std::int32_t;
 constexpr TColor RgbColor(int red, int green, int blue) {
     return static_cast<TColor>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
-constexpr TColor SystemColor(int index) { return -1 - index; }
+constexpr TColor SystemColor(int index) {
+    return -1 - index;
+}
 
 inline constexpr TColor clBlack = RgbColor(0, 0, 0);
 inline constexpr TColor clMaroon = RgbColor(128, 0, 0);

@@ -10,7 +10,8 @@ namespace {
 using namespace std::chrono;
 
 constexpr sys_days kDayOne = sys_days{year{1} / January / 1};
-constexpr TDateTime kLastEncodableDay = (sys_days{year{9999} / December / 31} - kDayOne).count() + 1;
+constexpr TDateTime kLastEncodableDay =
+    (sys_days{year{9999} / December / 31} - kDayOne).count() + 1;
 
 std::function<TDateTime()>& TodaySource() {
     static std::function<TDateTime()> source;
@@ -24,7 +25,9 @@ const char* const EConvertError::kInvalidDateMessage =
 
 EConvertError::EConvertError() : std::runtime_error(kInvalidDateMessage) {}
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr std::array<int, 12> kLengths = {31, 28, 31, 30, 31, 30,
@@ -69,16 +72,20 @@ TDateTime Date() {
     return EncodeDate(today.year(), today.month(), today.day());
 }
 
-void SetTodaySource(std::function<TDateTime()> source) { TodaySource() = std::move(source); }
+void SetTodaySource(std::function<TDateTime()> source) {
+    TodaySource() = std::move(source);
+}
 
-QString IntToStr(std::int64_t value) { return QString::number(value); }
+QString IntToStr(std::int64_t value) {
+    return QString::number(value);
+}
 
 const QString& LongMonthName(int month) {
     static const std::array<QString, 12> kNames = {
-        QStringLiteral("Janeiro"),  QStringLiteral("Fevereiro"), QStringLiteral("Março"),
-        QStringLiteral("Abril"),    QStringLiteral("Maio"),      QStringLiteral("Junho"),
-        QStringLiteral("Julho"),    QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
-        QStringLiteral("Outubro"),  QStringLiteral("Novembro"),  QStringLiteral("Dezembro"),
+        QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),
+        QStringLiteral("Abril"),   QStringLiteral("Maio"),      QStringLiteral("Junho"),
+        QStringLiteral("Julho"),   QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
+        QStringLiteral("Outubro"), QStringLiteral("Novembro"),  QStringLiteral("Dezembro"),
     };
     return kNames[static_cast<size_t>(month - 1)];
 }

@@ -34,8 +34,8 @@ void Show(const QString& message) {
         state.dialog->raise();
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(),
-                                message, QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(), message,
+                                QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     state.dialog = box;

@@ -14,10 +14,17 @@ constexpr int kLargestSurface = 8192;
 
 bool ToMouseButton(Qt::MouseButton button, TMouseButton& result) {
     switch (button) {
-        case Qt::LeftButton: result = mbLeft; return true;
-        case Qt::RightButton: result = mbRight; return true;
-        case Qt::MiddleButton: result = mbMiddle; return true;
-        default: return false;
+        case Qt::LeftButton:
+            result = mbLeft;
+            return true;
+        case Qt::RightButton:
+            result = mbRight;
+            return true;
+        case Qt::MiddleButton:
+            result = mbMiddle;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -25,12 +32,18 @@ TShiftState ShiftStateOf(const QMouseEvent* event) {
     TShiftState shift = 0;
     const Qt::KeyboardModifiers keys = event->modifiers();
     const Qt::MouseButtons buttons = event->buttons();
-    if (keys & Qt::ShiftModifier) shift |= ssShift;
-    if (keys & Qt::AltModifier) shift |= ssAlt;
-    if (keys & Qt::ControlModifier) shift |= ssCtrl;
-    if (buttons & Qt::LeftButton) shift |= ssLeft;
-    if (buttons & Qt::RightButton) shift |= ssRight;
-    if (buttons & Qt::MiddleButton) shift |= ssMiddle;
+    if (keys & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (keys & Qt::AltModifier)
+        shift |= ssAlt;
+    if (keys & Qt::ControlModifier)
+        shift |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        shift |= ssLeft;
+    if (buttons & Qt::RightButton)
+        shift |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift |= ssMiddle;
     return shift;
 }
 
@@ -53,9 +66,13 @@ TGraphicControl::TGraphicControl(QWidget* owner) : QWidget(owner), canvas_(this)
 
 TGraphicControl::~TGraphicControl() = default;
 
-void TGraphicControl::SetLeft(int left) { move(left, y()); }
+void TGraphicControl::SetLeft(int left) {
+    move(left, y());
+}
 
-void TGraphicControl::SetTop(int top) { move(x(), top); }
+void TGraphicControl::SetTop(int top) {
+    move(x(), top);
+}
 
 void TGraphicControl::SetWidth(int width) {
     if (width != width_) {
@@ -98,7 +115,9 @@ void TGraphicControl::SetShowHint(bool showHint) {
     UpdateToolTip();
 }
 
-void TGraphicControl::UpdateToolTip() { setToolTip(showHint_ ? hint_ : QString()); }
+void TGraphicControl::UpdateToolTip() {
+    setToolTip(showHint_ ? hint_ : QString());
+}
 
 void TGraphicControl::SetEnabled(bool enabled) {
     if (enabled != isEnabled()) {
@@ -189,7 +208,9 @@ void TGraphicControl::PaintTo(DrawingDevice& device) {
     Paint();
 }
 
-void TGraphicControl::SetDeviceOverride(DrawingDevice* device) { deviceOverride_ = device; }
+void TGraphicControl::SetDeviceOverride(DrawingDevice* device) {
+    deviceOverride_ = device;
+}
 
 QRect TGraphicControl::VisiblePart() const {
     QRect part = rect();
@@ -246,14 +267,8 @@ std::unique_ptr<DrawingDevice> TGraphicControl::OpenCanvasDevice() {
     return std::make_unique<ImageDevice>(&surface_, surfaceOrigin_, palette());
 }
 
-void TGraphicControl::CanvasDeviceClosed() { update(); }
-
-QImage TGraphicControl::Snapshot() const {
-    QImage image(std::max(0, width_), std::max(0, height_), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    painter.drawImage(surfaceOrigin_, surface_);
-    return image;
+void TGraphicControl::CanvasDeviceClosed() {
+    update();
 }
 
 bool TGraphicControl::IsOurs(const QMouseEvent* event) const {

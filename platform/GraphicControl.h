@@ -33,6 +33,9 @@ class TGraphicControl : public QWidget, private CanvasHost {
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
     Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_CLASSINFO("Default.Tag", "0")
+    Q_CLASSINFO("Default.Cursor", "0")
+    Q_CLASSINFO("Default.Hint", "")
 
 public:
     explicit TGraphicControl(QWidget* owner = nullptr);
@@ -91,8 +94,9 @@ public:
     // Routes all canvas drawing, paints included, to the device (nullptr: the surface).
     void SetDeviceOverride(DrawingDevice* device);
 
-    // What the surface holds, as the control's rectangle (parts not visible are black).
-    QImage Snapshot() const;
+    // The retained surface and where its top-left pixel lies in the control.
+    const QImage& Surface() const { return surface_; }
+    QPoint SurfaceOrigin() const { return surfaceOrigin_; }
     int PaintCount() const { return paintCount_; }
 
 protected:

@@ -18,9 +18,13 @@ void TFont::SetHeight(int height) {
     }
 }
 
-int TFont::Size() const { return -MulDivRounded(height_, 72, pixelsPerInch_); }
+int TFont::Size() const {
+    return -MulDivRounded(height_, 72, pixelsPerInch_);
+}
 
-void TFont::SetSize(int points) { SetHeight(-MulDivRounded(points, pixelsPerInch_, 72)); }
+void TFont::SetSize(int points) {
+    SetHeight(-MulDivRounded(points, pixelsPerInch_, 72));
+}
 
 void TFont::SetColor(TColor color) {
     if (color != color_) {
@@ -57,8 +61,7 @@ void TFont::Changed() {
 int MulDivRounded(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
     const std::int64_t product = value * numerator;
     const std::int64_t half = denominator / 2;
-    const std::int64_t rounded =
-        (product >= 0 ? product + half : product - half) / denominator;
+    const std::int64_t rounded = (product >= 0 ? product + half : product - half) / denominator;
     // Sizes stepped without bound saturate rather than wrap.
     if (rounded > std::numeric_limits<int>::max()) {
         return std::numeric_limits<int>::max();

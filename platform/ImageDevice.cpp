@@ -42,12 +42,15 @@ void ImageDevice::FillRect(const TRect& rect, TColor color) {
     }
     if (QPainter* painter = Painter()) {
         painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->fillRect(QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)),
-                          ResolveColor(color, palette_));
+        painter->fillRect(
+            QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)),
+            ResolveColor(color, palette_));
     }
 }
 
-void ImageDevice::MoveTo(TPoint point) { position_ = point; }
+void ImageDevice::MoveTo(TPoint point) {
+    position_ = point;
+}
 
 void ImageDevice::LineTo(TPoint point, const TPen& pen) {
     Segment(position_, point, pen);
@@ -128,8 +131,8 @@ QSize ImageDevice::TextExtent(const QString& text, const FontDescription& font) 
     return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
-void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription& font,
-                          TColor color, TColor background) {
+void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
+                          TColor background) {
     QPainter* painter = Painter();
     if (painter == nullptr) {
         return;

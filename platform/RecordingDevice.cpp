@@ -51,8 +51,8 @@ void RecordingDevice::Polyline(std::span<const TPoint> points, const TPen& pen) 
 
 QSize RecordingDevice::TextExtent(const QString& text, const FontDescription&) {
     const auto fixed = textWidths_.find(text);
-    const int width = fixed != textWidths_.end() ? fixed->second
-                                                 : charWidth_ * static_cast<int>(text.size());
+    const int width =
+        fixed != textWidths_.end() ? fixed->second : charWidth_ * static_cast<int>(text.size());
     return QSize(width, charHeight_);
 }
 

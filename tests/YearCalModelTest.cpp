@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CalendarTesting.h"
+#include "PublishedProperties.h"
+
+TEST(YearCalModel, ConstructionGivesTheDefaults) {
+    TVkYearCal calendar;
+    EXPECT_EQ(calendar.Width(), 100);
+    EXPECT_EQ(calendar.Height(), 100);
+    EXPECT_EQ(calendar.Color(), clWindow);
+    EXPECT_EQ(calendar.NumColumns(), 4);
+    EXPECT_EQ(calendar.Year(), 1996);
+    EXPECT_EQ(calendar.VertDayGap(), 0);
+    EXPECT_EQ(calendar.HorzDayGap(), 8);
+    EXPECT_EQ(calendar.VertMonthGap(), 8);
+    EXPECT_EQ(calendar.HorzMonthGap(), 10);
+    EXPECT_TRUE(calendar.Lines());
+    EXPECT_FALSE(calendar.DisplayYear());
+    EXPECT_EQ(calendar.MonthColor(), clNavy);
+    EXPECT_EQ(calendar.WeekColor(), clMaroon);
+    EXPECT_EQ(calendar.SundayColor(), clRed);
+    EXPECT_EQ(calendar.LineColor(), clBlack);
+    EXPECT_EQ(calendar.CurDayColor(), clBlue);
+    EXPECT_EQ(calendar.SelectedDate(), 0);
+    EXPECT_EQ(calendar.RowHeight() | calendar.DigitWidth() | calendar.MonthHeight() |
+                  calendar.MonthWidth(),
+              0);
+    EXPECT_EQ(calendar.TodayYear() | calendar.TodayMonth() | calendar.TodayDay(), 0);
+    EXPECT_TRUE(calendar.Visible());
+    EXPECT_TRUE(calendar.Enabled());
+    EXPECT_TRUE(calendar.ParentFont() && calendar.ParentColor() && calendar.ParentShowHint());
+    EXPECT_EQ(calendar.ControlStyle() & (csOpaque | csFixedWidth | csFixedHeight),
+              csOpaque | csFixedWidth | csFixedHeight);
+    EXPECT_EQ(calendar.PaintCount(), 0);
+}
+
+namespace {
+
+struct AccessorCase {
+    const char* name;
+    std::function<void(TVkYearCal&)> write;
+    std::function<std::int64_t(const TVkYearCal&)> read;
+    std::int64_t expected;
+    bool repaints;
+};
+
+#define WRITE(Property, value, expected, repaints)                                 \
+    AccessorCase {                                                                 \
+#Property " := " #value, [](TVkYearCal& c) { c.Set##Property(value); },          \
+            [](const TVkYearCal& c) { return static_cast<std::int64_t>(c.Property()); }, \
+            expected, repaints \
+    }
+
+const AccessorCase kAccessorCases[] = {
+    WRITE(NumColumns, 6, 6, true),
+    WRITE(NumColumns, 1, 1, true),
+    WRITE(NumColumns, 4, 4, false),
+    WRITE(NumColumns, 0, 4, false),
+    WRITE(NumColumns, 5, 4, false),
+    WRITE(NumColumns, 7, 4, false),
+    WRITE(NumColumns, 255, 4, false),
+    WRITE(VertDayGap, 0, 0, false),
+    WRITE(VertDayGap, 50, 50, true),
+    WRITE(VertDayGap, 51, 0, false),
+    WRITE(VertDayGap, 255, 0, false),
+    WRITE(HorzDayGap, 0, 8, false),
+    WRITE(HorzDayGap, 1, 1, true),
+    WRITE(HorzDayGap, 255, 255, true),
+    WRITE(HorzDayGap, 8, 8, false),
+    WRITE(VertMonthGap, 0, 8, false),
+    WRITE(VertMonthGap, 1, 1, true),
+    WRITE(VertMonthGap, 255, 255, true),
+    WRITE(HorzMonthGap, 0, 10, false),
+    WRITE(HorzMonthGap, 1, 1, true),
+    WRITE(HorzMonthGap, 255, 255, true),
+    WRITE(Lines, false, 0, true),
+    WRITE(Lines, true, 1, false),
+    WRITE(DisplayYear, true, 1, true),
+    WRITE(DisplayYear, false, 0, false),
+    WRITE(MonthColor, clNavy, clNavy, false),
+    WRITE(MonthColor, clNavy | 0x01000000, clNavy | 0x01000000, true),
+    WRITE(SundayColor, clWindow, clWindow, true),
+    WRITE(WeekColor, clMaroon + 1, clMaroon + 1, true),
+    WRITE(CurDayColor, INT32_MIN, INT32_MIN, true),
+    WRITE(LineColor, clBlack, clBlack, false),
+    WRITE(LineColor, clWhite, clWhite, true),
+    WRITE(Year, 1996, 1996, false),
+    WRITE(Year, 1997, 1997, true),
+};
+
+class Accessor : public testing::TestWithParam<AccessorCase> {};
+
+}  // namespace
+
+TEST_P(Accessor, StoresAcceptedValuesAndRepaintsAtOnce) {
+    const AccessorCase& c = GetParam();
+    ShownCalendar shown;
+    const int paintsBefore = shown.calendar->PaintCount();
+    c.write(*shown.calendar);
+    EXPECT_EQ(c.read(*shown.calendar), c.expected);
+    // Counted before any event is processed: an accepted value is painted before the
+    // accessor returns, a dropped one costs no paint at all.
+    EXPECT_EQ(shown.calendar->PaintCount() > paintsBefore, c.repaints);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Accessor, testing::ValuesIn(kAccessorCases),
+                         [](const testing::TestParamInfo<AccessorCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+TEST(YearCalModel, YearMapsTwoDigitValuesAfterComparing) {
+    ShownCalendar shown;
+    TVkYearCal& calendar = *shown.calendar;
+    const struct {
+        std::int16_t written;
+        std::int16_t stored;
+        bool repaints;
+    } steps[] = {
+        {97, 1997, true}, {97, 1997, true},       {1997, 1997, false},
+        {0, 1900, true},  {99, 1999, true},       {-5, 1895, true},
+        {100, 100, true}, {-32768, -30868, true}, {20000, 20000, true},
+    };
+    for (const auto& step : steps) {
+        const int paintsBefore = calendar.PaintCount();
+        calendar.SetYear(step.written);
+        EXPECT_EQ(calendar.Year(), step.stored) << step.written;
+        EXPECT_EQ(calendar.PaintCount() > paintsBefore, step.repaints) << step.written;
+    }
+}
+
+TEST(YearCalModel, WritesWithoutAWindowToPaintOnStoreAndPaintNothing) {
+    TVkYearCal orphan;
+    orphan.SetNumColumns(6);
+    orphan.SetYear(2001);
+    EXPECT_EQ(orphan.NumColumns(), 6);
+    EXPECT_EQ(orphan.Year(), 2001);
+    EXPECT_EQ(orphan.PaintCount(), 0);
+
+    ShownCalendar shown;
+    shown.calendar->SetVisible(false);
+    shown.Settle();
+    const int paintsBefore = shown.calendar->PaintCount();
+    shown.calendar->SetLines(false);
+    shown.calendar->SetHorzDayGap(20);
+    EXPECT_EQ(shown.calendar->PaintCount(), paintsBefore);
+    shown.calendar->SetVisible(true);
+    shown.Settle();
+    EXPECT_GT(shown.calendar->PaintCount(), paintsBefore);
+    EXPECT_EQ(shown.calendar->MonthWidth(), 14 * shown.calendar->DigitWidth() + 7 * 20 + 10);
+}
+
+TEST(YearCalModel, BaseControlChangesPaintWhenTheWindowNextPaints) {
+    ShownCalendar shown;
+    TVkYearCal& calendar = *shown.calendar;
+    const int paintsBefore = calendar.PaintCount();
+    calendar.Font()->SetSize(calendar.Font()->Size() + 10);
+    calendar.SetColor(clSilver);
+    EXPECT_EQ(calendar.PaintCount(), paintsBefore);
+    EXPECT_FALSE(calendar.ParentFont());
+    EXPECT_FALSE(calendar.ParentColor());
+    shown.Settle();
+    EXPECT_GT(calendar.PaintCount(), paintsBefore);
+    EXPECT_EQ(shown.Pixel(1, 1), QColor(192, 192, 192));
+}
+
+TEST(YearCalModel, EventsStartUnassignedAndConnectingOneRepaintsNothing) {
+    ShownCalendar shown;
+    const int paintsBefore = shown.calendar->PaintCount();
+    bool clicked = false;
+    QObject::connect(shown.calendar, &TVkYearCal::OnClick,
+                     [&](TObject*, TDateTime) { clicked = true; });
+    EXPECT_EQ(shown.calendar->PaintCount(), paintsBefore);
+    EXPECT_FALSE(clicked);
+}
+
+TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults) {
+    TVkYearCal calendar;
+    const QStringList published = {
+        "Name",         "Tag",         "Left",       "Top",         "Width",      "Height",
+        "Cursor",       "Hint",        "Enabled",    "Visible",     "Font",       "Color",
+        "ShowHint",     "DisplayYear", "MonthColor", "SundayColor", "WeekColor",  "CurDayColor",
+        "LineColor",    "NumColumns",  "Year",       "VertDayGap",  "HorzDayGap", "VertMonthGap",
+        "HorzMonthGap", "Lines"};
+    EXPECT_EQ(PublishedProperties(calendar), published);
+
+    const QStringList always = {"Name",       "Left",         "Top",          "Width",
+                                "Height",     "DisplayYear",  "MonthColor",   "SundayColor",
+                                "WeekColor",  "CurDayColor",  "LineColor",    "VertDayGap",
+                                "HorzDayGap", "VertMonthGap", "HorzMonthGap", "Lines"};
+    EXPECT_EQ(StoredProperties(calendar), always);
+
+    TFont font;
+    font.SetName("Arial");
+    calendar.SetFont(&font);
+    calendar.SetColor(clSilver);
+    calendar.SetYear(1997);
+    calendar.SetNumColumns(6);
+    calendar.SetEnabled(false);
+    const QStringList changed = {
+        "Name",         "Left",         "Top",         "Width",      "Height",      "Enabled",
+        "Font",         "Color",        "DisplayYear", "MonthColor", "SundayColor", "WeekColor",
+        "CurDayColor",  "LineColor",    "NumColumns",  "Year",       "VertDayGap",  "HorzDayGap",
+        "VertMonthGap", "HorzMonthGap", "Lines"};
+    EXPECT_EQ(StoredProperties(calendar), changed);
+}
+
+TEST(YearCalModel, PropertiesWrittenByNamePassThroughTheAccessors) {
+    TVkYearCal calendar;
+    EXPECT_TRUE(calendar.setProperty("NumColumns", 6));
+    EXPECT_TRUE(calendar.setProperty("Year", 97));
+    EXPECT_TRUE(calendar.setProperty("HorzDayGap", 0));
+    EXPECT_TRUE(calendar.setProperty("Color", clSilver));
+    EXPECT_EQ(calendar.NumColumns(), 6);
+    EXPECT_EQ(calendar.Year(), 1997);
+    EXPECT_EQ(calendar.HorzDayGap(), 8);
+    EXPECT_EQ(calendar.property("Color").toInt(), clSilver);
+}

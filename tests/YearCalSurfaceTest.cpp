@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "CalendarTesting.h"
+
+namespace {
+
+// Counts the pixels of exactly this colour inside a rectangle of the control.
+int CountColor(const ShownCalendar& shown, const QRect& area, QColor color) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += shown.Pixel(x, y) == color;
+        }
+    }
+    return count;
+}
+
+const QColor kSilver(192, 192, 192);
+const QColor kNavy(0, 0, 128);
+const QColor kMaroon(128, 0, 0);
+const QColor kRed(255, 0, 0);
+
+}  // namespace
+
+TEST(YearCalSurface, TheStoredDemonstrationCalendarPaintsAndSizesItself) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    const TVkYearCal& calendar = *shown.calendar;
+    const YearCalGeometry geometry = calendar.Geometry();
+
+    ASSERT_GT(calendar.DigitWidth(), 0);
+    ASSERT_GT(calendar.RowHeight(), 0);
+    EXPECT_EQ(calendar.Width(), geometry.ControlWidth());
+    EXPECT_EQ(calendar.Height(), geometry.ControlHeight());
+    EXPECT_EQ(calendar.width(), calendar.Width());
+    EXPECT_EQ(calendar.Surface().size(), calendar.size());
+
+    EXPECT_EQ(shown.Pixel(1, 1), kSilver);
+    EXPECT_EQ(shown.Pixel(calendar.Width() - 1, calendar.Height() - 1), kSilver);
+    const int lineX = geometry.VerticalLineX(1);
+    const int lineY = geometry.HorizontalLineY(1);
+    EXPECT_EQ(shown.Pixel(lineX, 1), QColor(Qt::black));
+    EXPECT_EQ(shown.Pixel(lineX, calendar.Height() - 1), QColor(Qt::black));
+    EXPECT_EQ(shown.Pixel(1, lineY), QColor(Qt::black));
+    EXPECT_EQ(shown.Pixel(lineX - 1, 1), kSilver);
+
+    const int row = geometry.RowPitch();
+    const int pitch = geometry.CellPitch();
+    const TPoint january = geometry.BlockOrigin(1);
+    const QRect title(january.X, january.Y, geometry.ContentWidth(), row);
+    const QRect header(january.X, january.Y + row, geometry.ContentWidth(), row);
+    // January 1997 begins on a Wednesday: its first Sunday, the 5th, opens the second week.
+    const QRect sundays(january.X, january.Y + 3 * row, pitch, 4 * row);
+    EXPECT_GT(CountColor(shown, title, kNavy), 10);
+    EXPECT_GT(CountColor(shown, header, kMaroon), 10);
+    EXPECT_GT(CountColor(shown, sundays, kRed), 10);
+    EXPECT_EQ(CountColor(shown, sundays, kNavy), 0);
+}
+
+TEST(YearCalSurface, AFailedPaintIsReportedOnceAndTheCalendarRecovers) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    const QSize settled = shown.calendar->size();
+
+    shown.calendar->SetYear(10000);
+    shown.Settle();
+    EXPECT_EQ(shown.calendar->Year(), 10000);
+    ASSERT_EQ(shown.errors.size(), 1u);
+    EXPECT_EQ(shown.errors[0], QString::fromUtf8("Argumento inválido para decodificação de data"));
+    EXPECT_EQ(shown.calendar->size(), settled);
+
+    shown.calendar->SetYear(9999);
+    shown.Settle();
+    EXPECT_EQ(shown.errors.size(), 1u);
+    const TPoint december = shown.calendar->Geometry().BlockOrigin(12);
+    EXPECT_EQ(shown.Pixel(december.X, december.Y + 7 * shown.calendar->Geometry().RowPitch()),
+              kSilver);
+}
+
+TEST(YearCalSurface, TheSurfaceCoversOnlyTheVisiblePart) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    shown.calendar->Font()->SetSize(400);
+    shown.calendar->SetNumColumns(6);
+    shown.calendar->SetHorzMonthGap(255);
+    shown.calendar->SetVertMonthGap(255);
+    shown.Settle();
+    EXPECT_GT(shown.calendar->Width(), 10000);
+    EXPECT_EQ(shown.calendar->Surface().size(), shown.window->size());
+
+    // Sizes at and below zero still paint.
+    for (int size : {1, 0, -1, -8}) {
+        shown.calendar->Font()->SetSize(size);
+        shown.Settle();
+        EXPECT_EQ(shown.calendar->Font()->Size(), size);
+        EXPECT_EQ(shown.calendar->Width(), shown.calendar->Geometry().ControlWidth());
+    }
+    EXPECT_TRUE(shown.errors.empty());
+}
