@@ -103,7 +103,8 @@ private:
     void Assign(T& field, T value, Accepts accepts);
 
     void DrawMonth(int month, std::int16_t x, std::int16_t y);
-    void DateAtPoint(std::int16_t x, std::int16_t y);
+    // False when the metrics cannot place the point (no paint yet, nothing measured).
+    bool DateAtPoint(std::int16_t x, std::int16_t y);
     void DrawPressMarker();
     template <typename Signal>
     bool IsAssigned(Signal signal) const;
@@ -130,4 +131,9 @@ private:
     bool FDisplayYear = false;
     std::uint8_t FVertMonthGap = 0;
     std::uint8_t FHorzMonthGap = 0;
+
+    // Whether the last press computed a date, and whether the last left press drew the
+    // outline that its release removes; a press that failed or was ignored draws none.
+    bool pressPlaced_ = false;
+    bool pressOutlined_ = false;
 };

@@ -1,6 +1,97 @@
+#include <QMetaMethod>
+#include <algorithm>
+
 #include "YearCal.h"
 
-void TVkYearCal::MouseDown(TMouseButton, TShiftState, std::int16_t, std::int16_t) {}
-void TVkYearCal::MouseUp(TMouseButton, TShiftState, std::int16_t, std::int16_t) {}
-void TVkYearCal::Click() {}
-void TVkYearCal::DblClick() {}
+template <typename Signal>
+bool TVkYearCal::IsAssigned(Signal signal) const {
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
+}
+
+bool TVkYearCal::PicksDates() const {
+    return IsAssigned(&TVkYearCal::OnMouseDown) || IsAssigned(&TVkYearCal::OnClick) ||
+           IsAssigned(&TVkYearCal::OnDblClick);
+}
+
+bool TVkYearCal::DateAtPoint(std::int16_t x, std::int16_t y) {
+    const std::optional<YearCalGeometry::Cell> cell = Geometry().CellAt(x, y);
+    if (!cell) {
+        return false;
+    }
+    // Fails with the date conversion error for a year outside 1..9999.
+    const int firstWeekday = DayOfWeek(EncodeDate(FYear, cell->Month, 1));
+    // February is bounded by this calendar's own year, not by whichever calendar
+    // painted last, so a press never names 29 February of a common year.
+    const int monthLength = cell->Month == 2 ? FebruaryLength(FYear) : DaysPerMonth[cell->Month];
+    const int day = cell->WeekRow * 7 + cell->DayColumn + 2 - firstWeekday;
+    FSelectedDate = EncodeDate(FYear, cell->Month, std::clamp(day, 1, monthLength));
+    return true;
+}
+
+void TVkYearCal::DrawPressMarker() {
+    TCanvas& canvas = *Canvas();
+    struct RestoreCopyMode {
+        TPen& pen;
+        ~RestoreCopyMode() { pen.Mode = pmCopy; }
+    };
+    try {
+        std::uint16_t year, month, day;
+        DecodeDate(FSelectedDate, year, month, day);
+        // Nothing picked yet (0) names no day, and encoding it fails: nothing is drawn.
+        const int firstWeekday = DayOfWeek(EncodeDate(year, month, 1));
+        const YearCalGeometry geometry = Geometry();
+        const int slot = (firstWeekday - 1) + (day - 1);
+        const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(month), slot % 7, slot / 7);
+        const std::int16_t left = Wrap16(cell.X - 1);
+        const std::int16_t right = Wrap16(cell.X + 2 * FDigitWidth + 1);
+        const std::int16_t bottom = Wrap16(cell.Y + FRowHeight);
+        // A bracket open to the left; each segment leaves out its end point, so drawing
+        // it twice with exclusive-or restores every pixel.
+        const TPoint bracket[] = {{left, cell.Y}, {right, cell.Y}, {right, bottom}, {left, bottom}};
+        RestoreCopyMode restore{canvas.Pen()};
+        canvas.Pen().Mode = pmXor;
+        canvas.Polyline(bracket);
+    } catch (...) {
+        // The outline is decoration: whatever stops it leaves the press to go on.
+    }
+}
+
+void TVkYearCal::MouseDown(TMouseButton button, TShiftState shift, std::int16_t x, std::int16_t y) {
+    if (!PicksDates()) {
+        return;
+    }
+    pressPlaced_ = false;
+    pressPlaced_ = DateAtPoint(x, y);
+    if (!pressPlaced_) {
+        return;
+    }
+    if (button == mbLeft) {
+        DrawPressMarker();
+        pressOutlined_ = true;
+    }
+    if (IsAssigned(&TVkYearCal::OnMouseDown)) {
+        emit OnMouseDown(this, button, shift, x, y, FSelectedDate);
+    }
+}
+
+void TVkYearCal::MouseUp(TMouseButton button, TShiftState shift, std::int16_t x, std::int16_t y) {
+    if (button == mbLeft && pressOutlined_) {
+        pressOutlined_ = false;
+        DrawPressMarker();
+    }
+    if (IsAssigned(&TVkYearCal::OnMouseUp)) {
+        emit OnMouseUp(this, button, shift, x, y, FSelectedDate);
+    }
+}
+
+void TVkYearCal::Click() {
+    if (pressPlaced_ && IsAssigned(&TVkYearCal::OnClick)) {
+        emit OnClick(this, FSelectedDate);
+    }
+}
+
+void TVkYearCal::DblClick() {
+    if (pressPlaced_ && IsAssigned(&TVkYearCal::OnDblClick)) {
+        emit OnDblClick(this, FSelectedDate);
+    }
+}

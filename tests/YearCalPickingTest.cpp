@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <QWindow>
+#include <string>
+
+#include "CalendarTesting.h"
+
+using Kind = RecordingDevice::Kind;
+
+namespace {
+
+// Lets the tests press and release without going through Qt's event path.
+class PickingCalendar : public TVkYearCal {
+public:
+    using TVkYearCal::Click;
+    using TVkYearCal::MouseDown;
+    using TVkYearCal::MouseUp;
+};
+
+std::string DateText(TDateTime date) {
+    std::uint16_t y, m, d;
+    DecodeDate(date, y, m, d);
+    return std::to_string(d) + "/" + std::to_string(m) + "/" + std::to_string(y);
+}
+
+struct PressCase {
+    const char* name;
+    TPoint press;
+    std::string date;
+    std::vector<TPoint> outline;  // empty: not checked
+    std::int16_t year = 1997;
+    std::uint8_t vertDayGap = 0;
+    std::uint8_t columns = 4;
+};
+
+const PressCase kPressCases[] = {
+    {"day number", {70, 65}, "15/1/1997", {{64, 60}, {78, 60}, {78, 74}, {64, 74}}},
+    {"title row", {70, 8}, "1/1/1997", {}},
+    {"weekday letters", {70, 20}, "1/1/1997", {}},
+    {"empty cell before the first", {10, 35}, "1/1/1997", {{64, 32}, {78, 32}, {78, 46}, {64, 46}}},
+    {"empty cell after the last", {128, 91}, "31/1/1997", {}},
+    {"separating line below", {5, 119}, "31/1/1997", {}},
+    {"separating line between", {146, 65}, "9/2/1997", {}},
+    {"after February 1997", {278, 91}, "28/2/1997", {}},
+    {"after February 1996", {278, 91}, "29/2/1996", {}, 1996},
+    {"bottom right pixel", {591, 359}, "31/12/1997", {}},
+    {"vertical day gap", {70, 80}, "15/1/1997", {{64, 76}, {78, 76}, {78, 90}, {64, 90}}, 1997, 4},
+    {"six columns", {758, 184}, "14/12/1997", {}, 1997, 0, 6},
+};
+
+class Press : public testing::TestWithParam<PressCase> {};
+
+}  // namespace
+
+TEST_P(Press, GivesTheDayDrawnThereAndOutlinesItsCell) {
+    const PressCase& c = GetParam();
+    RecordingDevice device(6, 14);
+    PickingCalendar calendar;
+    calendar.SetYear(c.year);
+    calendar.SetVertDayGap(c.vertDayGap);
+    calendar.SetNumColumns(c.columns);
+    calendar.PaintTo(device);
+    QObject::connect(&calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+    calendar.SetDeviceOverride(&device);
+    device.Clear();
+
+    calendar.MouseDown(mbLeft, ssLeft, Wrap16(c.press.X), Wrap16(c.press.Y));
+    EXPECT_EQ(DateText(calendar.SelectedDate()), c.date);
+
+    const auto outlines = device.CallsOf(Kind::Polyline);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(outlines[0].Mode, pmXor);
+    EXPECT_EQ(outlines[0].Color, clBlack);
+    if (!c.outline.empty()) {
+        EXPECT_EQ(outlines[0].Points, c.outline);
+    }
+    // The pen is left as painting expects it.
+    EXPECT_EQ(calendar.Canvas()->Pen().Mode, pmCopy);
+    calendar.MouseUp(mbLeft, 0, Wrap16(c.press.X), Wrap16(c.press.Y));
+    const auto both = device.CallsOf(Kind::Polyline);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[1].Points, both[0].Points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, Press, testing::ValuesIn(kPressCases),
+                         [](const testing::TestParamInfo<PressCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST(YearCalPicking, EachCalendarBoundsFebruaryByItsOwnYear) {
+    RecordingDevice device(6, 14);
+    PickingCalendar leap, common;
+    leap.SetYear(1996);
+    common.SetYear(1997);
+    for (PickingCalendar* calendar : {&leap, &common}) {
+        QObject::connect(calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+    }
+    leap.PaintTo(device);
+    common.PaintTo(device);  // the shared table now says 28
+    leap.MouseDown(mbRight, ssRight, 278, 91);
+    EXPECT_EQ(DateText(leap.SelectedDate()), "29/2/1996");
+
+    leap.PaintTo(device);  // and now 29
+    EXPECT_EQ(DaysPerMonth[2], 29);
+    common.MouseDown(mbRight, ssRight, 278, 91);
+    EXPECT_EQ(DateText(common.SelectedDate()), "28/2/1997");
+}
+
+TEST(YearCalPicking, PressesThatCannotBePlacedAreIgnored) {
+    // Before any paint every metric is 0; a font that measures nothing gives a row
+    // pitch of 0 as well.
+    for (bool painted : {false, true}) {
+        RecordingDevice device(6, 0);
+        PickingCalendar calendar;
+        if (painted) {
+            calendar.PaintTo(device);
+        }
+        calendar.SetDeviceOverride(&device);
+        device.Clear();
+        std::vector<std::string> events;
+        QObject::connect(&calendar, &TVkYearCal::OnMouseDown,
+                         [&](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
+                             TDateTime) { events.push_back("down"); });
+        QObject::connect(&calendar, &TVkYearCal::OnClick,
+                         [&](TObject*, TDateTime) { events.push_back("click"); });
+        calendar.MouseDown(mbLeft, ssLeft, 70, 65);
+        calendar.Click();
+        calendar.MouseUp(mbLeft, 0, 70, 65);
+        EXPECT_EQ(calendar.SelectedDate(), 0);
+        EXPECT_TRUE(events.empty());
+        EXPECT_TRUE(device.CallsOf(Kind::Polyline).empty());
+    }
+}
+
+TEST(YearCalPicking, AnyPointAndLayoutGivesADayOfTheYear) {
+    const std::int16_t coordinates[] = {-32768, -1000, -1, 0, 1, 77, 359, 591, 1000, 32767};
+    const struct {
+        std::uint8_t columns, vertDayGap, horzDayGap, vertMonthGap, horzMonthGap;
+    } layouts[] = {{4, 0, 8, 8, 10}, {1, 50, 255, 255, 255}, {6, 0, 1, 1, 1}, {3, 7, 3, 9, 5}};
+    for (const auto& layout : layouts) {
+        for (int charWidth : {1, 6, 3000}) {
+            RecordingDevice device(charWidth, 14);
+            PickingCalendar calendar;
+            calendar.SetYear(1997);
+            calendar.SetNumColumns(layout.columns);
+            calendar.SetVertDayGap(layout.vertDayGap);
+            calendar.SetHorzDayGap(layout.horzDayGap);
+            calendar.SetVertMonthGap(layout.vertMonthGap);
+            calendar.SetHorzMonthGap(layout.horzMonthGap);
+            calendar.PaintTo(device);
+            calendar.SetDeviceOverride(&device);
+            QObject::connect(&calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+            for (std::int16_t x : coordinates) {
+                for (std::int16_t y : coordinates) {
+                    calendar.MouseDown(mbLeft, ssLeft, x, y);
+                    calendar.MouseUp(mbLeft, 0, x, y);
+                    std::uint16_t year, month, day;
+                    DecodeDate(calendar.SelectedDate(), year, month, day);
+                    ASSERT_EQ(year, 1997) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(YearCalPicking, AYearBeyondTheDateRangeFailsThePressBeforeAnythingElse) {
+    RecordingDevice device(6, 14);
+    PickingCalendar calendar;
+    calendar.SetYear(1997);
+    calendar.PaintTo(device);
+    calendar.SetDeviceOverride(&device);
+    int downs = 0;
+    QObject::connect(&calendar, &TVkYearCal::OnMouseDown,
+                     [&](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
+                         TDateTime) { ++downs; });
+    calendar.MouseDown(mbLeft, ssLeft, 70, 65);
+    calendar.MouseUp(mbLeft, 0, 70, 65);
+    const TDateTime picked = calendar.SelectedDate();
+    device.Clear();
+    calendar.SetYear(10000);
+    EXPECT_THROW(calendar.MouseDown(mbLeft, ssLeft, 70, 65), EConvertError);
+    EXPECT_EQ(calendar.SelectedDate(), picked);
+    EXPECT_EQ(downs, 1);
+    // The release after the failed press draws no outline that no press drew.
+    calendar.MouseUp(mbLeft, 0, 70, 65);
+    EXPECT_TRUE(device.CallsOf(Kind::Polyline).empty());
+}
+
+namespace {
+
+// A shown calendar whose events are written down in the order they fire.
+struct LoggedCalendar : ShownCalendar {
+    std::vector<std::string> log;
+
+    LoggedCalendar() {
+        UseStoredLook();
+        calendar->SetLineColor(clWhite);
+        Settle();
+    }
+
+    void LogClicks() {
+        QObject::connect(calendar, &TVkYearCal::OnClick, [this](TObject* sender, TDateTime date) {
+            EXPECT_EQ(sender, calendar);
+            log.push_back("click " + DateText(date));
+        });
+    }
+    void LogDoubleClicks() {
+        QObject::connect(calendar, &TVkYearCal::OnDblClick, [this](TObject*, TDateTime date) {
+            log.push_back("dblclick " + DateText(date));
+        });
+    }
+    void LogMouse() {
+        QObject::connect(
+            calendar, &TVkYearCal::OnMouseDown,
+            [this](TObject*, TMouseButton button, TShiftState shift, std::int16_t x, std::int16_t y,
+                   TDateTime date) { log.push_back(Mouse("down", button, shift, x, y, date)); });
+        QObject::connect(
+            calendar, &TVkYearCal::OnMouseUp,
+            [this](TObject*, TMouseButton button, TShiftState shift, std::int16_t x, std::int16_t y,
+                   TDateTime date) { log.push_back(Mouse("up", button, shift, x, y, date)); });
+    }
+    static std::string Mouse(const char* what, TMouseButton button, TShiftState shift,
+                             std::int16_t x, std::int16_t y, TDateTime date) {
+        return std::string(what) + " " + std::to_string(button) +
+               ((shift & ssDouble) ? " double" : "") + " " + std::to_string(x) + "," +
+               std::to_string(y) + " " + DateText(date);
+    }
+
+    // The middle of a day's number in the control (and the window, which it fills from 0,0).
+    QPoint DayPoint(int month, int dayColumn, int weekRow) const {
+        const YearCalGeometry geometry = calendar->Geometry();
+        const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(month), dayColumn, weekRow);
+        return QPoint(cell.X + geometry.DigitWidth, cell.Y + geometry.RowHeight / 2);
+    }
+    std::string At(QPoint point) const {
+        return std::to_string(point.x()) + "," + std::to_string(point.y());
+    }
+
+    QWindow* Window() const { return window->windowHandle(); }
+};
+
+}  // namespace
+
+TEST(YearCalMouse, AClickFiresDownClickUpWithThePressedDate) {
+    LoggedCalendar shown;
+    shown.LogClicks();
+    shown.LogMouse();
+    const QPoint day15 = shown.DayPoint(1, 3, 2);  // 15 January 1997, a Wednesday
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, day15);
+    const std::string at = shown.At(day15);
+    EXPECT_EQ(shown.log, (std::vector<std::string>{"down 0 " + at + " 15/1/1997", "click 15/1/1997",
+                                                   "up 0 " + at + " 15/1/1997"}));
+}
+
+TEST(YearCalMouse, AReleaseOutsideTheControlGivesNoClick) {
+    LoggedCalendar shown;
+    shown.LogClicks();
+    shown.LogMouse();
+    const QPoint day15 = shown.DayPoint(1, 3, 2);
+    const QImage painted = shown.calendar->Surface().copy();
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, day15);
+    EXPECT_NE(shown.calendar->Surface(), painted);
+    const QPoint outside(shown.calendar->Width() + 30, shown.calendar->Height() + 40);
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, outside);
+    EXPECT_EQ(shown.log, (std::vector<std::string>{"down 0 " + shown.At(day15) + " 15/1/1997",
+                                                   "up 0 " + shown.At(outside) + " 15/1/1997"}));
+    EXPECT_EQ(shown.calendar->Surface(), painted);
+
+    // A release inside the control but on another day still reports the pressed day.
+    shown.log.clear();
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, day15);
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(12, 6, 4));
+    EXPECT_EQ(shown.log[1], "click 15/1/1997");
+}
+
+TEST(YearCalMouse, ADoubleClickReportsTheFirstPressTwice) {
+    LoggedCalendar shown;
+    shown.LogClicks();
+    shown.LogDoubleClicks();
+    shown.LogMouse();
+    const QPoint day15 = shown.DayPoint(1, 3, 2);
+    const QImage painted = shown.calendar->Surface().copy();
+    QTest::mouseDClick(shown.Window(), Qt::LeftButton, {}, day15);
+    const std::string at = shown.At(day15);
+    EXPECT_EQ(shown.log, (std::vector<std::string>{
+                             "down 0 " + at + " 15/1/1997", "click 15/1/1997",
+                             "up 0 " + at + " 15/1/1997", "dblclick 15/1/1997",
+                             "down 0 double " + at + " 15/1/1997", "up 0 " + at + " 15/1/1997"}));
+    EXPECT_EQ(shown.calendar->Surface(), painted);
+}
+
+TEST(YearCalMouse, ARightPressPicksButDrawsNoOutlineAndGivesNoClick) {
+    LoggedCalendar shown;
+    shown.LogClicks();
+    shown.LogMouse();
+    const QPoint day15 = shown.DayPoint(1, 3, 2);
+    const QImage painted = shown.calendar->Surface().copy();
+    QTest::mousePress(shown.Window(), Qt::RightButton, {}, day15);
+    EXPECT_EQ(shown.calendar->Surface(), painted);
+    QTest::mouseRelease(shown.Window(), Qt::RightButton, {}, day15);
+    const std::string at = shown.At(day15);
+    EXPECT_EQ(shown.log, (std::vector<std::string>{"down 1 " + at + " 15/1/1997",
+                                                   "up 1 " + at + " 15/1/1997"}));
+    EXPECT_EQ(shown.calendar->Surface(), painted);
+}
+
+TEST(YearCalMouse, OnlyMouseUpAssignedComputesNoDate) {
+    LoggedCalendar shown;
+    QObject::connect(shown.calendar, &TVkYearCal::OnMouseUp,
+                     [&](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
+                         TDateTime date) { shown.log.push_back("up " + DateText(date)); });
+    const QImage painted = shown.calendar->Surface().copy();
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
+    EXPECT_EQ(shown.calendar->Surface(), painted);
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
+    EXPECT_EQ(shown.log, std::vector<std::string>{"up 0/0/0"});
+    EXPECT_EQ(shown.calendar->SelectedDate(), 0);
+}
+
+TEST(YearCalMouse, TheOutlineInvertsTheBracketUnderAWhitePen) {
+    LoggedCalendar shown;
+    shown.LogClicks();
+    const QPoint day15 = shown.DayPoint(1, 3, 2);
+    const QImage painted = shown.calendar->Surface().copy();
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, day15);
+
+    const YearCalGeometry geometry = shown.calendar->Geometry();
+    const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
+    const int left = cell.X - 1, right = cell.X + 2 * geometry.DigitWidth + 1;
+    const int top = cell.Y, bottom = cell.Y + geometry.RowHeight;
+    const QImage& pressed = shown.calendar->Surface();
+    int changed = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            const bool topEdge = y == top && x >= left && x < right;
+            const bool rightEdge = x == right && y >= top && y < bottom;
+            const bool bottomEdge = y == bottom && x > left && x <= right;
+            const QRgb expected = (topEdge || rightEdge || bottomEdge)
+                                      ? (painted.pixel(x, y) ^ 0x00FFFFFF)
+                                      : painted.pixel(x, y);
+            ASSERT_EQ(pressed.pixel(x, y), expected) << x << "," << y;
+            changed += pressed.pixel(x, y) != painted.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(changed, 2 * (right - left) + (bottom - top));
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, day15);
+    EXPECT_EQ(shown.calendar->Surface(), painted);
+}
+
+TEST(YearCalMouse, AClickHandlerThatRepaintsLeavesTheOutlineAtTheDaysNewPlace) {
+    LoggedCalendar shown;
+    QObject::connect(shown.calendar, &TVkYearCal::OnClick,
+                     [&](TObject*, TDateTime) { shown.calendar->SetNumColumns(6); });
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
+    shown.Settle();
+    ASSERT_EQ(shown.calendar->NumColumns(), 6);
+    // The release drew the outline around 15 January in the six-column layout, and it
+    // stays there until the next paint.
+    const YearCalGeometry geometry = shown.calendar->Geometry();
+    const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
+    const QColor background(192, 192, 192);
+    EXPECT_EQ(shown.Pixel(cell.X - 1, cell.Y), QColor(63, 63, 63));
+    shown.calendar->Repaint();
+    EXPECT_EQ(shown.Pixel(cell.X - 1, cell.Y), background);
+}
+
+TEST(YearCalMouse, AFailedPressIsReportedAndLeavesNoTrace) {
+    LoggedCalendar shown;
+    shown.LogClicks();
+    shown.LogMouse();
+    const QPoint day15 = shown.DayPoint(1, 3, 2);
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, day15);
+    shown.log.clear();
+    shown.calendar->SetYear(10000);
+    shown.Settle();
+    shown.errors.clear();
+    const QImage before = shown.calendar->Surface().copy();
+
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, day15);
+    shown.Settle();
+    EXPECT_EQ(shown.errors,
+              std::vector<QString>{QString::fromUtf8(EConvertError::kInvalidDateMessage)});
+    EXPECT_EQ(shown.log, std::vector<std::string>{"up 0 " + shown.At(day15) + " 15/1/1997"});
+    EXPECT_EQ(shown.calendar->Surface(), before);
+}
