@@ -386,3 +386,22 @@ TEST(YearCalMouse, AFailedPressIsReportedAndLeavesNoTrace) {
     EXPECT_EQ(shown.log, std::vector<std::string>{"up 0 " + shown.At(day15) + " 15/1/1997"});
     EXPECT_EQ(shown.calendar->Surface(), before);
 }
+
+TEST(YearCalMouse, ADisabledOrHiddenCalendarReceivesNoPress) {
+    LoggedCalendar shown;
+    shown.LogClicks();
+    shown.LogMouse();
+    const QPoint day15 = shown.DayPoint(1, 3, 2);
+    shown.calendar->SetEnabled(false);
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, day15);
+    shown.calendar->SetEnabled(true);
+    shown.calendar->SetVisible(false);
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, day15);
+    EXPECT_TRUE(shown.log.empty());
+    EXPECT_EQ(shown.calendar->SelectedDate(), 0);
+
+    shown.calendar->SetVisible(true);
+    shown.Settle();
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, day15);
+    EXPECT_EQ(shown.log.size(), 3u);
+}
