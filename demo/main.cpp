@@ -1,21 +1,14 @@
 #include <QApplication>
-#include <QWidget>
+#include <QIcon>
 
-#include "YearCal.h"
+#include "Unit1.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("1987"));
-    window.resize(640, 480);
-    auto* calendar = new TVkYearCal(&window);
-    TFont font;
-    font.SetName(QStringLiteral("Arial"));
-    font.SetHeight(-11);
-    font.SetColor(clWindowText);
-    calendar->SetFont(&font);
-    calendar->SetColor(clSilver);
-    calendar->SetYear(1997);
-    window.show();
-    return app.exec();
+    app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
+    CreateForm(Form1);
+    const int code = app.exec();
+    delete Form1;
+    Form1 = nullptr;
+    return code;
 }
