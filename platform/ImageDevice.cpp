@@ -2,11 +2,136 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
 constexpr int kDefaultPixelSize = 13;
 constexpr int kLargestPixelSize = 2048;
+// Texts in larger fonts are drawn by QPainter each time: their pixel runs would cost more
+// memory than redrawing costs time.
+constexpr int kLargestRasterisedPixelSize = 128;
+// Bounds on the cache, so that fonts or texts stepped without end cannot grow it.
+constexpr size_t kCachedFonts = 8;
+constexpr size_t kCachedTextsPerFont = 512;
+
+// The texts are a few characters long: a plain FNV-1a over them costs far less than
+// Qt's seeded string hash, which showed as a quarter of a paint.
+struct ShortTextHash {
+    size_t operator()(const QString& text) const {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const QChar c : text) {
+            hash = (hash ^ c.unicode()) * 1099511628211ull;
+        }
+        return static_cast<size_t>(hash);
+    }
+};
+
+}  // namespace
+
+struct ImageDevice::ShapedText {
+    struct Run {
+        int X;
+        int Y;
+        int Length;
+    };
+    int Width = 0;
+    // The pixels the glyphs cover, relative to the text's top-left corner; known once the
+    // text was first drawn, and left empty when it must be drawn by QPainter.
+    bool Rasterised = false;
+    bool Drawable = false;
+    std::vector<Run> Runs;
+};
+
+struct ImageDevice::FontCacheEntry {
+    explicit FontCacheEntry(const FontDescription& description)
+        : Description(description), Font(MakeFont(description)), Metrics(Font) {}
+
+    static QFont MakeFont(const FontDescription& description) {
+        QFont font(description.Name);
+        font.setPixelSize(PixelSizeFor(description.Height));
+        font.setBold((description.Style & fsBold) != 0);
+        font.setItalic((description.Style & fsItalic) != 0);
+        font.setUnderline((description.Style & fsUnderline) != 0);
+        font.setStrikeOut((description.Style & fsStrikeOut) != 0);
+        // The original draws crisp bitmap-like glyphs: every text pixel is exactly its colour.
+        font.setStyleStrategy(QFont::NoAntialias);
+        return font;
+    }
+
+    ShapedText& Shaped(const QString& text) {
+        auto found = Texts.find(text);
+        if (found != Texts.end()) {
+            return found->second;
+        }
+        if (Texts.size() >= kCachedTextsPerFont) {
+            Texts.clear();
+        }
+        ShapedText shaped;
+        shaped.Width = Metrics.horizontalAdvance(text);
+        return Texts.emplace(text, std::move(shaped)).first->second;
+    }
+
+    // Renders the text once with QPainter into a transparent image, with room around it
+    // for glyphs that reach past their advance, and keeps the runs of covered pixels.
+    void Rasterise(const QString& text, ShapedText& shaped) const {
+        shaped.Rasterised = true;
+        if (Font.pixelSize() > kLargestRasterisedPixelSize) {
+            return;
+        }
+        const int margin = Metrics.height() + 2;
+        QImage mask(shaped.Width + 2 * margin, Metrics.height() + 2 * margin,
+                    QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter painter(&mask);
+            painter.setFont(Font);
+            painter.setPen(Qt::white);
+            painter.drawText(QPoint(margin, margin + Metrics.ascent()), text);
+        }
+        std::vector<ShapedText::Run> runs;
+        for (int y = 0; y < mask.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            for (int x = 0; x < mask.width();) {
+                const int alpha = qAlpha(row[x]);
+                if (alpha == 0) {
+                    ++x;
+                    continue;
+                }
+                // A smoothed pixel, or ink at the edge of the room given, is something the
+                // runs cannot reproduce: leave this text to QPainter.
+                if (alpha != 255 || x == 0 || y == 0 || y == mask.height() - 1) {
+                    return;
+                }
+                const int start = x;
+                while (x < mask.width() && qAlpha(row[x]) == 255) {
+                    ++x;
+                }
+                if (x == mask.width() || qAlpha(row[x]) != 0) {
+                    return;
+                }
+                runs.push_back({start - margin, y - margin, x - start});
+            }
+        }
+        shaped.Runs = std::move(runs);
+        shaped.Drawable = true;
+    }
+
+    FontDescription Description;
+    QFont Font;
+    QFontMetrics Metrics;
+    std::unordered_map<QString, ShapedText, ShortTextHash> Texts;
+};
+
+namespace {
+
+// Most recently used first. Qt's text machinery runs on the GUI thread only, and so does
+// every device.
+std::vector<std::shared_ptr<ImageDevice::FontCacheEntry>>& FontCache() {
+    static std::vector<std::shared_ptr<ImageDevice::FontCacheEntry>> cache;
+    return cache;
+}
 
 }  // namespace
 
@@ -32,6 +157,10 @@ QPainter* ImageDevice::Painter() {
     if (!painter_) {
         painter_.emplace(image_);
         painter_->translate(-origin_);
+        // The painter has the image to itself now, so its pixels stay where they are.
+        bits_ = image_->bits();
+        bytesPerLine_ = image_->bytesPerLine();
+        imageSize_ = image_->size();
     }
     return &*painter_;
 }
@@ -110,25 +239,68 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     }
 }
 
-const QFontMetrics& ImageDevice::Metrics(const FontDescription& font) {
-    if (!cachedDescription_ || *cachedDescription_ != font) {
-        cachedFont_ = QFont(font.Name);
-        cachedFont_.setPixelSize(PixelSizeFor(font.Height));
-        cachedFont_.setBold((font.Style & fsBold) != 0);
-        cachedFont_.setItalic((font.Style & fsItalic) != 0);
-        cachedFont_.setUnderline((font.Style & fsUnderline) != 0);
-        cachedFont_.setStrikeOut((font.Style & fsStrikeOut) != 0);
-        // The original draws crisp bitmap-like glyphs: every text pixel is exactly its colour.
-        cachedFont_.setStyleStrategy(QFont::NoAntialias);
-        cachedMetrics_.emplace(cachedFont_);
-        cachedDescription_ = font;
+ImageDevice::FontCacheEntry& ImageDevice::FontFor(const FontDescription& font) {
+    if (font_ && font_->Description == font) {
+        return *font_;
     }
-    return *cachedMetrics_;
+    auto& cache = FontCache();
+    auto found = std::find_if(cache.begin(), cache.end(),
+                              [&](const auto& entry) { return entry->Description == font; });
+    if (found == cache.end()) {
+        if (cache.size() >= kCachedFonts) {
+            cache.pop_back();
+        }
+        cache.insert(cache.begin(), std::make_shared<FontCacheEntry>(font));
+    } else {
+        std::rotate(cache.begin(), found, found + 1);
+    }
+    // Held by the device too, so an entry dropped from the cache meanwhile stays valid.
+    font_ = cache.front();
+    return *font_;
 }
 
 QSize ImageDevice::TextExtent(const QString& text, const FontDescription& font) {
-    const QFontMetrics& metrics = Metrics(font);
-    return QSize(metrics.horizontalAdvance(text), metrics.height());
+    FontCacheEntry& entry = FontFor(font);
+    return QSize(entry.Shaped(text).Width, entry.Metrics.height());
+}
+
+QColor ImageDevice::Resolve(TColor color) {
+    // A paint asks for the same two or three colours hundreds of times.
+    for (const ResolvedColor& known : resolved_) {
+        if (known.Known && known.Color == color) {
+            return known.Resolved;
+        }
+    }
+    const QColor resolved = ResolveColor(color, palette_);
+    std::rotate(resolved_.rbegin(), resolved_.rbegin() + 1, resolved_.rend());
+    resolved_.front() = {true, color, resolved};
+    return resolved;
+}
+
+bool ImageDevice::CanWritePixels() const {
+    switch (image_->format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Opaque pixels straight into the image, clipped to it, as QPainter's fill gives them.
+void ImageDevice::WriteRect(int left, int top, int width, int height, QRgb pixel) {
+    const int x0 = std::max(left - origin_.x(), 0);
+    const int x1 = std::min(left - origin_.x() + width, imageSize_.width());
+    const int y0 = std::max(top - origin_.y(), 0);
+    const int y1 = std::min(top - origin_.y() + height, imageSize_.height());
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    for (int y = y0; y < y1; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * bytesPerLine_);
+        std::fill(row + x0, row + x1, pixel);
+    }
 }
 
 void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
@@ -137,12 +309,26 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
     if (painter == nullptr) {
         return;
     }
-    const QFontMetrics& metrics = Metrics(font);
+    FontCacheEntry& entry = FontFor(font);
+    ShapedText& shaped = entry.Shaped(text);
+    const QColor textColor = Resolve(color);
+    const QColor backgroundColor = Resolve(background);
+    if (!shaped.Rasterised) {
+        entry.Rasterise(text, shaped);
+    }
+    if (shaped.Drawable && textColor.alpha() == 255 && backgroundColor.alpha() == 255 &&
+        CanWritePixels()) {
+        WriteRect(at.X, at.Y, shaped.Width, entry.Metrics.height(), backgroundColor.rgba());
+        const QRgb ink = textColor.rgba();
+        for (const ShapedText::Run& run : shaped.Runs) {
+            WriteRect(at.X + run.X, at.Y + run.Y, run.Length, 1, ink);
+        }
+        return;
+    }
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->fillRect(QRect(at.X, at.Y, metrics.horizontalAdvance(text), metrics.height()),
-                      ResolveColor(background, palette_));
+    painter->fillRect(QRect(at.X, at.Y, shaped.Width, entry.Metrics.height()), backgroundColor);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->setFont(cachedFont_);
-    painter->setPen(ResolveColor(color, palette_));
-    painter->drawText(QPoint(at.X, at.Y + metrics.ascent()), text);
+    painter->setFont(entry.Font);
+    painter->setPen(textColor);
+    painter->drawText(QPoint(at.X, at.Y + entry.Metrics.ascent()), text);
 }

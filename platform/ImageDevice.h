@@ -5,12 +5,20 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <array>
+#include <memory>
 #include <optional>
 
 #include "DrawingDevice.h"
 
 // Draws on a Qt image that shows the part of a control starting at `origin` (in the
 // control's coordinates). With a null image it only measures text.
+//
+// A calendar draws the same few dozen short texts hundreds of times a paint, so each
+// text is shaped and rasterised once per font and kept, for the whole process, as the
+// runs of pixels its glyphs cover; drawing it again writes those runs. The result is
+// the pixels QPainter::drawText gives, which remains the path for whatever the cache
+// does not cover (huge fonts, unusual image formats, translucent colours).
 class ImageDevice : public DrawingDevice {
 public:
     ImageDevice(QImage* image, QPoint origin, const QPalette& palette);
@@ -30,18 +38,31 @@ public:
     // bound that keeps glyph rendering affordable for absurd sizes.
     static int PixelSizeFor(int height);
 
+    struct FontCacheEntry;
+    struct ShapedText;
+
 private:
     QPainter* Painter();
     void Segment(TPoint from, TPoint to, const TPen& pen);
     void FillPixels(const QRect& rect, const QColor& color, TPenMode mode);
-    const QFontMetrics& Metrics(const FontDescription& font);
+    FontCacheEntry& FontFor(const FontDescription& font);
+    bool CanWritePixels() const;
+    void WriteRect(int left, int top, int width, int height, QRgb pixel);
+    QColor Resolve(TColor color);
 
     QImage* image_;
     QPoint origin_;
     QPalette palette_;
     std::optional<QPainter> painter_;
     TPoint position_;
-    std::optional<FontDescription> cachedDescription_;
-    QFont cachedFont_;
-    std::optional<QFontMetrics> cachedMetrics_;
+    std::shared_ptr<FontCacheEntry> font_;
+    uchar* bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    QSize imageSize_;
+    struct ResolvedColor {
+        bool Known = false;
+        TColor Color = 0;
+        QColor Resolved;
+    };
+    std::array<ResolvedColor, 4> resolved_;
 };

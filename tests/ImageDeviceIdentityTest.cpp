@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <functional>
+
+#include "ImageDevice.h"
+#include "YearCal.h"
+
+namespace {
+
+// The plain way to draw what a canvas asks for: QPainter for every call, text shaped and
+// rasterised by drawText each time. The image device must give exactly its pixels.
+class ReferenceDevice : public DrawingDevice {
+public:
+    ReferenceDevice(QImage* image, QPoint origin, const QPalette& palette)
+        : painter_(image), palette_(palette) {
+        painter_.translate(-origin);
+    }
+
+    void FillRect(const TRect& r, TColor color) override {
+        if (r.Right > r.Left && r.Bottom > r.Top) {
+            Fill(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)), color);
+        }
+    }
+    void MoveTo(TPoint point) override { position_ = point; }
+    void LineTo(TPoint point, const TPen& pen) override {
+        Segment(position_, point, pen);
+        position_ = point;
+    }
+    void Polyline(std::span<const TPoint> points, const TPen& pen) override {
+        for (size_t i = 1; i < points.size(); ++i) {
+            Segment(points[i - 1], points[i], pen);
+        }
+    }
+    void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
+                 TColor background) override {
+        const QFont qfont = FontOf(font);
+        const QFontMetrics metrics(qfont);
+        Fill(QRect(at.X, at.Y, metrics.horizontalAdvance(text), metrics.height()), background);
+        painter_.setFont(qfont);
+        painter_.setPen(ResolveColor(color, palette_));
+        painter_.drawText(QPoint(at.X, at.Y + metrics.ascent()), text);
+    }
+    QSize TextExtent(const QString& text, const FontDescription& font) override {
+        const QFontMetrics metrics(FontOf(font));
+        return QSize(metrics.horizontalAdvance(text), metrics.height());
+    }
+
+private:
+    static QFont FontOf(const FontDescription& font) {
+        QFont qfont(font.Name);
+        qfont.setPixelSize(ImageDevice::PixelSizeFor(font.Height));
+        qfont.setBold((font.Style & fsBold) != 0);
+        qfont.setItalic((font.Style & fsItalic) != 0);
+        qfont.setUnderline((font.Style & fsUnderline) != 0);
+        qfont.setStrikeOut((font.Style & fsStrikeOut) != 0);
+        qfont.setStyleStrategy(QFont::NoAntialias);
+        return qfont;
+    }
+    void Fill(const QRect& rect, TColor color) {
+        painter_.setCompositionMode(QPainter::CompositionMode_Source);
+        painter_.fillRect(rect, ResolveColor(color, palette_));
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    // A calendar draws only straight lines; each leaves out its end point.
+    void Segment(TPoint from, TPoint to, const TPen& pen) {
+        ASSERT_TRUE(from.X == to.X || from.Y == to.Y) << "the reference draws straight lines only";
+        ASSERT_EQ(pen.Mode, pmCopy);
+        if (from == to) {
+            return;
+        }
+        const int stepX = (to.X > from.X) - (to.X < from.X);
+        const int stepY = (to.Y > from.Y) - (to.Y < from.Y);
+        const TPoint last{to.X - stepX, to.Y - stepY};
+        Fill(QRect(QPoint(std::min(from.X, last.X), std::min(from.Y, last.Y)),
+                   QPoint(std::max(from.X, last.X), std::max(from.Y, last.Y))),
+             pen.Color);
+    }
+
+    QPainter painter_;
+    QPalette palette_;
+    TPoint position_;
+};
+
+struct Look {
+    const char* Name;
+    std::function<void(TVkYearCal&)> Apply;
+    QPoint Origin;  // where the image's top-left pixel lies in the control
+    QSize Size;     // of the image; empty: the whole control
+    friend void PrintTo(const Look& look, std::ostream* out) { *out << look.Name; }
+};
+
+void StoredLook(TVkYearCal& calendar) {
+    TFont font;
+    font.SetName("Arial");
+    font.SetHeight(-11);
+    font.SetColor(clWindowText);
+    calendar.SetFont(&font);
+    calendar.SetColor(clSilver);
+    calendar.SetYear(1997);
+}
+
+int CountPixels(const QImage& image, QColor color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y) == color;
+        }
+    }
+    return count;
+}
+
+class ImageDeviceIdentity : public testing::TestWithParam<Look> {};
+
+TEST_P(ImageDeviceIdentity, PaintsTheSamePixelsAsPlainQPainterText) {
+    const Look& look = GetParam();
+    TVkYearCal calendar;
+    StoredLook(calendar);
+    look.Apply(calendar);
+    SetTodaySource([] { return EncodeDate(1997, 6, 10); });
+    // The first paint sizes the control; the second paints it at that size.
+    ImageDevice measuring(nullptr, QPoint(), calendar.palette());
+    calendar.PaintTo(measuring);
+    const QSize size = look.Size.isEmpty() ? calendar.size() : look.Size;
+
+    auto paint = [&](auto makeDevice) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(1, 2, 3));
+        auto device = makeDevice(&image);
+        calendar.PaintTo(*device);
+        device.reset();
+        return image;
+    };
+    const QImage expected = paint([&](QImage* image) {
+        return std::make_unique<ReferenceDevice>(image, look.Origin, calendar.palette());
+    });
+    // Twice: the first paint shapes and keeps the texts, the second draws what it kept.
+    for (int round = 0; round < 2; ++round) {
+        const QImage actual = paint([&](QImage* image) {
+            return std::make_unique<ImageDevice>(image, look.Origin, calendar.palette());
+        });
+        int differing = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                differing += actual.pixel(x, y) != expected.pixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << look.Name << ", paint " << round + 1;
+    }
+    SetTodaySource(nullptr);
+    // Not a blank comparison: the months' titles are there in their colour.
+    EXPECT_GT(CountPixels(expected, ResolveColor(calendar.MonthColor(), calendar.palette())), 50)
+        << look.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ImageDeviceIdentity,
+    testing::Values(Look{"stored", [](TVkYearCal&) {}, {}, {}},
+                    Look{"styled, year in titles, white lines, clipped at both ends",
+                         [](TVkYearCal& c) {
+                             c.Font()->SetStyle(fsBold | fsItalic | fsUnderline | fsStrikeOut);
+                             c.Font()->SetHeight(-17);
+                             c.SetDisplayYear(true);
+                             c.SetLineColor(clWhite);
+                             c.SetNumColumns(3);
+                         },
+                         {37, 23},
+                         {500, 400}},
+                    Look{"system colours, odd gaps, six columns",
+                         [](TVkYearCal& c) {
+                             c.SetColor(clWindow);
+                             c.SetMonthColor(clBtnFace);
+                             c.SetSundayColor(clGreen);
+                             c.SetHorzDayGap(3);
+                             c.SetHorzMonthGap(1);
+                             c.SetVertDayGap(7);
+                             c.SetNumColumns(6);
+                         },
+                         {},
+                         {}},
+                    Look{"names wider than their months, negative origin",
+                         [](TVkYearCal& c) {
+                             c.Font()->SetName("DejaVu Serif");
+                             c.Font()->SetHeight(-26);
+                             c.SetHorzDayGap(1);
+                             c.SetNumColumns(2);
+                         },
+                         {-15, -9},
+                         {700, 500}},
+                    Look{"a font too large to keep, drawn by QPainter",
+                         [](TVkYearCal& c) {
+                             c.Font()->SetSize(150);
+                             c.SetNumColumns(1);
+                         },
+                         {40, 0},
+                         {900, 700}}),
+    [](const testing::TestParamInfo<Look>& info) { return std::to_string(info.index); });
+
+}  // namespace
