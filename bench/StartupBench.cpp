@@ -1,0 +1,125 @@
+#include "StartupBench.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRuns = 15;
+
+struct Sample {
+    double milliseconds;
+    long peakKilobytes;
+};
+
+long long MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// One run of the program on the offscreen platform, ended by the preloaded reporter at
+// its first flush to the screen.
+std::optional<Sample> RunOnce(const char* program, const char* argument,
+                              const std::string& report) {
+    std::remove(report.c_str());
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable(*entry);
+        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("LD_PRELOAD=", 0) != 0) {
+            environment.push_back(variable);
+        }
+    }
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back(std::string("LD_PRELOAD=") + YEARCAL_FIRST_PAINT_PATH);
+    environment.push_back("YEARCAL_FIRST_PAINT_REPORT=" + report);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
+
+    const long long started = MonotonicNanoseconds();
+    pid_t child = 0;
+    if (posix_spawn(&child, program, nullptr, nullptr, argv, envp.data()) != 0) {
+        return std::nullopt;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream in(report);
+    long long paintedAt = 0;
+    Sample sample{};
+    if (!(in >> paintedAt >> sample.peakKilobytes)) {
+        return std::nullopt;
+    }
+    sample.milliseconds = static_cast<double>(paintedAt - started) / 1e6;
+    return sample;
+}
+
+template <typename T>
+T Median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int CompareStartup() {
+    QTemporaryDir dir;
+    const std::string report = dir.filePath(QStringLiteral("first-paint")).toStdString();
+    const struct {
+        const char* name;
+        const char* path;
+        const char* argument;
+    } programs[] = {
+        {"bare Qt window", YEARCAL_BARE_WINDOW_PATH, nullptr},
+        {"Qt window, one label", YEARCAL_BARE_WINDOW_PATH, "--label"},
+        {"yearcal-demo", YEARCAL_DEMO_PATH, nullptr},
+    };
+    constexpr size_t kPrograms = std::size(programs);
+    std::vector<double> times[kPrograms];
+    std::vector<long> peaks[kPrograms];
+    // Alternating runs, so a slow spell of the machine hits every program alike; the first
+    // round warms the file cache and is not counted.
+    for (int run = 0; run <= kRuns; ++run) {
+        for (size_t p = 0; p < kPrograms; ++p) {
+            const std::optional<Sample> sample =
+                RunOnce(programs[p].path, programs[p].argument, report);
+            if (!sample) {
+                std::fprintf(stderr, "start-up: %s did not reach its first paint\n",
+                             programs[p].name);
+                return 1;
+            }
+            if (run > 0) {
+                times[p].push_back(sample->milliseconds);
+                peaks[p].push_back(sample->peakKilobytes);
+            }
+        }
+    }
+    std::printf("\nStart-up to first paint, offscreen, median of %d runs each\n", kRuns);
+    std::printf("%-22s %10s %15s %12s %12s\n", "program", "time (ms)", "peak RSS (KiB)",
+                "time ratio", "peak ratio");
+    const double bareTime = Median(times[0]);
+    const double barePeak = static_cast<double>(Median(peaks[0]));
+    for (size_t p = 0; p < kPrograms; ++p) {
+        const double time = Median(times[p]);
+        const long peak = Median(peaks[p]);
+        std::printf("%-22s %10.1f %15ld %11.2fx %11.2fx\n", programs[p].name, time, peak,
+                    time / bareTime, static_cast<double>(peak) / barePeak);
+    }
+    std::printf("target: yearcal-demo within 1.2x of the bare Qt window in both\n");
+    return 0;
+}
