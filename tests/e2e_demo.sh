@@ -48,17 +48,12 @@ wait_for() {
     done
 }
 
-# A private display: the first free number from 90 on.
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-        display=":$n"
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A private display; the server picks a free number itself and writes it out, so runs
+# beside other X servers cannot race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 server_pid=$!
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+display=":$(head -n 1 "$work/display")"
 export DISPLAY=$display
 wait_for 10 xdpyinfo || fail "Xvfb did not start"
 
@@ -66,7 +61,7 @@ wait_for 10 xdpyinfo || fail "Xvfb did not start"
 openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
 wm_pid=$!
 wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "the window manager did not start"
+    fail "the window manager did not start: $(cat "$work/wm.log")"
 
 unset QT_QPA_PLATFORM
 "$program" >"$work/demo.log" 2>&1 &
