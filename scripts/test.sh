@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: a plain build, then one under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Between the two, a short fuzzing run
+# of the calendar (scripts/fuzz.sh runs it for longer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 scripts/build.sh build
 (cd build && ctest --output-on-failure)
+
+scripts/fuzz.sh 30
 
 scripts/build.sh build-sanitize -DYEARCAL_SANITIZE=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the calendar's fuzz target with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs it for a bounded time:
+#     scripts/fuzz.sh [SECONDS]        (60 by default)
+# The seeds in tests/fuzz/corpus stay as they are; what the run finds is kept in
+# build-fuzz/corpus, and a failing input in build-fuzz/artifacts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+scripts/install-deps.sh
+
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DBUILD_TESTING=OFF -DYEARCAL_FUZZ=ON -DYEARCAL_SANITIZE=ON >/dev/null
+# Only the target and the libraries it links: the rest of the project is not fuzzed.
+cmake --build build-fuzz --target yearcal-fuzz -j "$(nproc)"
+
+mkdir -p build-fuzz/corpus build-fuzz/artifacts
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+build-fuzz/tests/fuzz/yearcal-fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+    -max_len=512 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ \
+    build-fuzz/corpus tests/fuzz/corpus
