@@ -2,7 +2,6 @@
 // screen, it writes the time since the process started and its peak memory to the file
 // named by YEARCAL_FIRST_PAINT_REPORT, and ends the program.
 #include <dlfcn.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QBackingStore>
@@ -19,13 +18,23 @@ void QBackingStore::flush(const QRegion& region, QWindow* window, const QPoint& 
 
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    // The high-water mark of this program's own memory: getrusage's peak would also count
+    // the process that started it, which survives exec.
+    long peakKilobytes = -1;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "VmHWM: %ld kB", &peakKilobytes) == 1) {
+                break;
+            }
+        }
+        std::fclose(status);
+    }
     if (const char* path = std::getenv("YEARCAL_FIRST_PAINT_REPORT")) {
         if (FILE* report = std::fopen(path, "w")) {
             std::fprintf(report, "%lld %ld\n",
                          static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                         usage.ru_maxrss);
+                         peakKilobytes);
             std::fclose(report);
         }
     }
