@@ -276,16 +276,9 @@ bool TGraphicControl::IsOurs(const QMouseEvent* event) const {
     return captured_ || rect().contains(event->position().toPoint());
 }
 
-void TGraphicControl::mousePressEvent(QMouseEvent* event) {
-    TMouseButton button;
-    if (!ToMouseButton(event->button(), button) || !IsOurs(event)) {
-        return;
-    }
-    if (button == mbLeft) {
-        captured_ = (style_ & csCaptureMouse) != 0;
-        clicked_ = (style_ & csClickEvents) != 0;
-    }
-    const TShiftState shift = ShiftStateOf(event);
+void TGraphicControl::DispatchPress(const QMouseEvent* event, TMouseButton button,
+                                    TShiftState extra) {
+    const TShiftState shift = ShiftStateOf(event) | extra;
     const std::int16_t x = Coordinate16(event->position().x());
     const std::int16_t y = Coordinate16(event->position().y());
     bool failed = true;
@@ -300,6 +293,18 @@ void TGraphicControl::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+void TGraphicControl::mousePressEvent(QMouseEvent* event) {
+    TMouseButton button;
+    if (!ToMouseButton(event->button(), button) || !IsOurs(event)) {
+        return;
+    }
+    if (button == mbLeft) {
+        captured_ = (style_ & csCaptureMouse) != 0;
+        clicked_ = (style_ & csClickEvents) != 0;
+    }
+    DispatchPress(event, button, 0);
+}
+
 void TGraphicControl::mouseDoubleClickEvent(QMouseEvent* event) {
     TMouseButton button;
     if (!ToMouseButton(event->button(), button) || !IsOurs(event)) {
@@ -309,21 +314,12 @@ void TGraphicControl::mouseDoubleClickEvent(QMouseEvent* event) {
         mousePressEvent(event);
         return;
     }
-    const TShiftState shift = ShiftStateOf(event) | ssDouble;
-    const std::int16_t x = Coordinate16(event->position().x());
-    const std::int16_t y = Coordinate16(event->position().y());
+    // The second press of a double click: no click mark, so its release gives no Click.
     if (button == mbLeft) {
         captured_ = (style_ & csCaptureMouse) != 0;
         ErrorReporting::Guard([this] { DblClick(); });
     }
-    bool failed = true;
-    ErrorReporting::Guard([&] {
-        MouseDown(button, shift, x, y);
-        failed = false;
-    });
-    if (failed && button == mbLeft) {
-        captured_ = false;
-    }
+    DispatchPress(event, button, ssDouble);
 }
 
 void TGraphicControl::mouseReleaseEvent(QMouseEvent* event) {

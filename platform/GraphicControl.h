@@ -122,6 +122,8 @@ private:
     void ApplySize();
     void UpdateToolTip();
     bool IsOurs(const QMouseEvent* event) const;
+    // Calls MouseDown for a press, cancelling a left press whose handling failed.
+    void DispatchPress(const QMouseEvent* event, TMouseButton button, TShiftState extra);
 
     TCanvas canvas_;
     TFont font_;
