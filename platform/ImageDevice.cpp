@@ -46,19 +46,7 @@ struct ImageDevice::ShapedText {
 
 struct ImageDevice::FontCacheEntry {
     explicit FontCacheEntry(const FontDescription& description)
-        : Description(description), Font(MakeFont(description)), Metrics(Font) {}
-
-    static QFont MakeFont(const FontDescription& description) {
-        QFont font(description.Name);
-        font.setPixelSize(PixelSizeFor(description.Height));
-        font.setBold((description.Style & fsBold) != 0);
-        font.setItalic((description.Style & fsItalic) != 0);
-        font.setUnderline((description.Style & fsUnderline) != 0);
-        font.setStrikeOut((description.Style & fsStrikeOut) != 0);
-        // The original draws crisp bitmap-like glyphs: every text pixel is exactly its colour.
-        font.setStyleStrategy(QFont::NoAntialias);
-        return font;
-    }
+        : Description(description), Font(QtFont(description)), Metrics(Font) {}
 
     ShapedText& Shaped(const QString& text) {
         auto found = Texts.find(text);
@@ -148,6 +136,18 @@ int ImageDevice::PixelSizeFor(int height) {
     }
     const long magnitude = std::labs(static_cast<long>(height));
     return static_cast<int>(std::clamp<long>(magnitude, 1, kLargestPixelSize));
+}
+
+QFont ImageDevice::QtFont(const FontDescription& description) {
+    QFont font(description.Name);
+    font.setPixelSize(PixelSizeFor(description.Height));
+    font.setBold((description.Style & fsBold) != 0);
+    font.setItalic((description.Style & fsItalic) != 0);
+    font.setUnderline((description.Style & fsUnderline) != 0);
+    font.setStrikeOut((description.Style & fsStrikeOut) != 0);
+    // The original draws crisp bitmap-like glyphs: every text pixel is exactly its colour.
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
 }
 
 QPainter* ImageDevice::Painter() {

@@ -37,6 +37,8 @@ public:
     // The pixel size Qt is asked for: the character height, a default for 0, and a
     // bound that keeps glyph rendering affordable for absurd sizes.
     static int PixelSizeFor(int height);
+    // The Qt font that draws and measures a font description.
+    static QFont QtFont(const FontDescription& font);
 
     struct FontCacheEntry;
     struct ShapedText;

@@ -47,16 +47,8 @@ public:
     }
 
 private:
-    static QFont FontOf(const FontDescription& font) {
-        QFont qfont(font.Name);
-        qfont.setPixelSize(ImageDevice::PixelSizeFor(font.Height));
-        qfont.setBold((font.Style & fsBold) != 0);
-        qfont.setItalic((font.Style & fsItalic) != 0);
-        qfont.setUnderline((font.Style & fsUnderline) != 0);
-        qfont.setStrikeOut((font.Style & fsStrikeOut) != 0);
-        qfont.setStyleStrategy(QFont::NoAntialias);
-        return qfont;
-    }
+    // The font mapping is shared; what is compared is how text and fills reach the pixels.
+    static QFont FontOf(const FontDescription& font) { return ImageDevice::QtFont(font); }
     void Fill(const QRect& rect, TColor color) {
         painter_.setCompositionMode(QPainter::CompositionMode_Source);
         painter_.fillRect(rect, ResolveColor(color, palette_));
