@@ -210,6 +210,8 @@ void TGraphicControl::PaintTo(DrawingDevice& device) {
 
 void TGraphicControl::SetDeviceOverride(DrawingDevice* device) {
     deviceOverride_ = device;
+    // Bound for good, so drawing outside a paint reaches it as well.
+    canvas_.Bind(device);
 }
 
 QRect TGraphicControl::VisiblePart() const {
@@ -243,27 +245,6 @@ void TGraphicControl::paintEvent(QPaintEvent*) {
 }
 
 std::unique_ptr<DrawingDevice> TGraphicControl::OpenCanvasDevice() {
-    if (deviceOverride_ != nullptr) {
-        // A borrowed device: the wrapper forwards and leaves it open.
-        struct Forward : DrawingDevice {
-            DrawingDevice& to;
-            explicit Forward(DrawingDevice& device) : to(device) {}
-            void FillRect(const TRect& r, TColor c) override { to.FillRect(r, c); }
-            void MoveTo(TPoint p) override { to.MoveTo(p); }
-            void LineTo(TPoint p, const TPen& pen) override { to.LineTo(p, pen); }
-            void TextOut(TPoint at, const QString& t, const FontDescription& f, TColor c,
-                         TColor b) override {
-                to.TextOut(at, t, f, c, b);
-            }
-            void Polyline(std::span<const TPoint> pts, const TPen& pen) override {
-                to.Polyline(pts, pen);
-            }
-            QSize TextExtent(const QString& t, const FontDescription& f) override {
-                return to.TextExtent(t, f);
-            }
-        };
-        return std::make_unique<Forward>(*deviceOverride_);
-    }
     return std::make_unique<ImageDevice>(&surface_, surfaceOrigin_, palette());
 }
 
