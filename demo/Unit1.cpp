@@ -20,6 +20,7 @@ std::int16_t Step(std::uint8_t value, int by) {
 
 TForm1::TForm1(QWidget* owner) : TForm(owner) {
     setupUi(this);
+    Loaded();
     // The description stores the window as visible.
     Show();
 }

@@ -68,6 +68,10 @@ bool ApplyFontPart(QObject* control, const QByteArray& name) {
         ApplyToFont(*graphic->Font(), part, value);
     } else if (auto* widget = qobject_cast<QWidget*>(control)) {
         ApplyToWidget(*widget, part, value);
+        // The window keeps the library's font as well, for the controls that take it.
+        if (auto* form = qobject_cast<TForm*>(control)) {
+            ApplyToFont(*form->Font(), part, value);
+        }
     }
     return true;
 }
@@ -96,6 +100,12 @@ void TForm::SetPosition(TPosition position) {
 
 void TForm::SetWindowState(TWindowState state) {
     windowState_ = state;
+}
+
+void TForm::Loaded() {
+    for (TGraphicControl* control : findChildren<TGraphicControl*>()) {
+        control->TakeParentValues();
+    }
 }
 
 void TForm::Repaint() {

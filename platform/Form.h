@@ -25,6 +25,9 @@ class TForm : public QWidget {
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)
     Q_PROPERTY(TWindowState WindowState READ WindowState WRITE SetWindowState)
+    // What the controls whose ParentFont or ParentShowHint is set take from their window.
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
 
 public:
     enum TPosition { poDesigned, poScreenCenter };
@@ -41,6 +44,13 @@ public:
     void SetPosition(TPosition position);
     TWindowState WindowState() const { return windowState_; }
     void SetWindowState(TWindowState state);
+    TFont* Font() { return &font_; }
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool showHint) { showHint_ = showHint; }
+
+    // The loader's last step, once every stored property is set: the controls take what
+    // they still inherit from their parents.
+    void Loaded();
 
     // Invalidates the whole client area, every control included, and paints it before
     // returning.
@@ -60,6 +70,8 @@ private:
 
     TPosition position_ = poDesigned;
     TWindowState windowState_ = wsNormal;
+    TFont font_;
+    bool showHint_ = false;
 };
 
 // A panel that can stick to an edge of its parent's client area.

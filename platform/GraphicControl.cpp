@@ -62,6 +62,11 @@ TGraphicControl::TGraphicControl(QWidget* owner) : QWidget(owner), canvas_(this)
     width_ = width();
     height_ = height();
     SetControlStyle(style_);
+    // Qt shows the children of a window that is not shown yet together with it, but a
+    // child created on a window that is already shown must be shown by hand.
+    if (owner != nullptr) {
+        setVisible(visible_);
+    }
 }
 
 TGraphicControl::~TGraphicControl() = default;
@@ -120,7 +125,7 @@ void TGraphicControl::UpdateToolTip() {
 }
 
 void TGraphicControl::SetEnabled(bool enabled) {
-    if (enabled != isEnabled()) {
+    if (enabled != Enabled()) {
         setEnabled(enabled);
         Invalidate();
     }
@@ -159,6 +164,43 @@ void TGraphicControl::SetColor(TColor color) {
     }
 }
 
+void TGraphicControl::TakeParentValues() {
+    // Found by name, so any ancestor that publishes the property serves.
+    const auto publisher = [this](const char* name) -> QWidget* {
+        for (QWidget* ancestor = parentWidget(); ancestor != nullptr;
+             ancestor = ancestor->parentWidget()) {
+            if (ancestor->metaObject()->indexOfProperty(name) >= 0) {
+                return ancestor;
+            }
+        }
+        return nullptr;
+    };
+    if (parentShowHint_) {
+        if (const QWidget* parent = publisher("ShowHint")) {
+            showHint_ = parent->property("ShowHint").toBool();
+            UpdateToolTip();
+        }
+    }
+    if (parentColor_) {
+        if (const QWidget* parent = publisher("Color")) {
+            const TColor color = parent->property("Color").toInt();
+            if (color != color_) {
+                color_ = color;
+                Invalidate();
+            }
+        }
+    }
+    if (parentFont_) {
+        if (const QWidget* parent = publisher("Font")) {
+            if (const auto* font = parent->property("Font").value<TFont*>()) {
+                font_.Assign(*font);
+                // Taken, not set: the font still comes from the parent.
+                parentFont_ = true;
+            }
+        }
+    }
+}
+
 bool TGraphicControl::IsPropertyStored(const char* name) const {
     const QByteArray property(name);
     if (property == "Font") {
@@ -180,21 +222,46 @@ void TGraphicControl::SetControlStyle(TControlStyle style) {
 }
 
 void TGraphicControl::Repaint() {
-    if (deviceOverride_ != nullptr) {
-        ErrorReporting::Guard([this] { PaintTo(*deviceOverride_); });
-        return;
-    }
     if (!isVisible() || parentWidget() == nullptr) {
         surfaceStale_ = true;
         return;
     }
+    PaintNow();
+    if (deviceOverride_ == nullptr) {
+        Present(rect());
+    }
+}
+
+void TGraphicControl::PaintNow() {
+    if (deviceOverride_ != nullptr) {
+        ErrorReporting::Guard([this] { PaintTo(*deviceOverride_); });
+        return;
+    }
     RenderSurface();
-    repaint();
 }
 
 void TGraphicControl::Invalidate() {
     surfaceStale_ = true;
     update();
+    PaintLaterIfEmpty();
+}
+
+void TGraphicControl::PaintLaterIfEmpty() {
+    if (paintQueued_ || !size().isEmpty() || (width_ > 0 && height_ > 0)) {
+        return;
+    }
+    paintQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            paintQueued_ = false;
+            // Sizing itself again is all this paint is for; a size that comes back
+            // invalidates, and Qt paints the rest.
+            if (surfaceStale_ && isVisible() && parentWidget() != nullptr) {
+                PaintNow();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TGraphicControl::PaintTo(DrawingDevice& device) {
@@ -236,20 +303,46 @@ void TGraphicControl::RenderSurface() {
     ErrorReporting::Guard([&] { PaintTo(device); });
 }
 
-void TGraphicControl::paintEvent(QPaintEvent*) {
-    if (surfaceStale_ || QRect(surfaceOrigin_, surface_.size()) != VisiblePart()) {
+void TGraphicControl::Present(const QRect& area) {
+    const QRect shown = area & rect();
+    if (shown.isEmpty() || !isVisible()) {
+        return;
+    }
+    // Qt's synchronous repaint also paints whatever else of the window is due; a stale
+    // surface stays due, so the invalidation it stands for is not lost.
+    const bool stale = surfaceStale_;
+    presenting_ = true;
+    repaint(shown);
+    presenting_ = false;
+    if (stale) {
+        surfaceStale_ = true;
+        update();
+    }
+}
+
+void TGraphicControl::paintEvent(QPaintEvent* event) {
+    if (!presenting_ &&
+        (surfaceStale_ || QRect(surfaceOrigin_, surface_.size()) != VisiblePart())) {
         RenderSurface();
     }
+    const QRect area = event->rect() & QRect(surfaceOrigin_, surface_.size());
+    if (area.isEmpty()) {
+        return;
+    }
     QPainter painter(this);
-    painter.drawImage(surfaceOrigin_, surface_);
+    painter.drawImage(area.topLeft(), surface_, area.translated(-surfaceOrigin_));
 }
 
 std::unique_ptr<DrawingDevice> TGraphicControl::OpenCanvasDevice() {
-    return std::make_unique<ImageDevice>(&surface_, surfaceOrigin_, palette());
+    auto device = std::make_unique<ImageDevice>(&surface_, surfaceOrigin_, palette());
+    device->TrackDrawnArea(&canvasDrawn_);
+    return device;
 }
 
 void TGraphicControl::CanvasDeviceClosed() {
-    update();
+    const QRect drawn = canvasDrawn_;
+    canvasDrawn_ = QRect();
+    Present(drawn);
 }
 
 bool TGraphicControl::IsOurs(const QMouseEvent* event) const {
@@ -268,9 +361,12 @@ void TGraphicControl::DispatchPress(const QMouseEvent* event, TMouseButton butto
         failed = false;
     });
     if (failed && button == mbLeft) {
-        // A press that failed is cancelled: no capture, no click at its release.
+        // A press that failed is cancelled at once: the capture ends, and the control gets
+        // a left release at (-1, -1) with no keys held, which calls MouseUp and not Click.
+        // The real release that follows is routed as any release without capture.
         captured_ = false;
         clicked_ = false;
+        ErrorReporting::Guard([this] { MouseUp(mbLeft, 0, -1, -1); });
     }
 }
 

@@ -60,7 +60,8 @@ public:
     QString Hint() const { return hint_; }
     void SetHint(const QString& hint);
 
-    bool Enabled() const { return isEnabled(); }
+    // The control's own flag, whatever its parents are.
+    bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
     void SetEnabled(bool enabled);
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
@@ -73,6 +74,9 @@ public:
     bool ParentFont() const { return parentFont_; }
     bool ParentColor() const { return parentColor_; }
     bool ParentShowHint() const { return parentShowHint_; }
+    // The loader's last step: each of the font, colour and hint setting that still comes
+    // from the parent takes the value of the nearest ancestor that publishes it.
+    void TakeParentValues();
 
     // Whether a form description stores the published property: the font, colour and
     // hint setting only once they no longer come from the parent.
@@ -92,6 +96,7 @@ public:
     // stays bound to it until the call returns.
     void PaintTo(DrawingDevice& device);
     // Routes all canvas drawing, paints included, to the device (nullptr: the surface).
+    // Paints follow the same rules as on the surface: none while hidden or parentless.
     void SetDeviceOverride(DrawingDevice* device);
 
     // The retained surface and where its top-left pixel lies in the control.
@@ -118,7 +123,15 @@ private:
     void CanvasDeviceClosed() override;
 
     QRect VisiblePart() const;
+    // Runs Paint on the surface, or on the override device when one is set.
+    void PaintNow();
     void RenderSurface();
+    // Copies the part of the surface inside the rectangle to the screen before returning,
+    // without painting anew.
+    void Present(const QRect& area);
+    // Qt never paints a control of empty geometry, so one whose size wrapped would never
+    // size itself again: it paints from the event loop instead.
+    void PaintLaterIfEmpty();
     void ApplySize();
     void UpdateToolTip();
     bool IsOurs(const QMouseEvent* event) const;
@@ -143,6 +156,10 @@ private:
     QImage surface_;
     QPoint surfaceOrigin_;
     bool surfaceStale_ = true;
+    bool presenting_ = false;
+    bool paintQueued_ = false;
+    // What drawing outside a paint touched, in control coordinates.
+    QRect canvasDrawn_;
     DrawingDevice* deviceOverride_ = nullptr;
     int paintCount_ = 0;
 

@@ -18,12 +18,13 @@ void TFont::SetHeight(int height) {
     }
 }
 
+// Negated before scaling, in 64 bits: the negation of the lowest int does not fit an int.
 int TFont::Size() const {
-    return -MulDivRounded(height_, 72, pixelsPerInch_);
+    return MulDivRounded(-static_cast<std::int64_t>(height_), 72, pixelsPerInch_);
 }
 
 void TFont::SetSize(int points) {
-    SetHeight(-MulDivRounded(points, pixelsPerInch_, 72));
+    SetHeight(MulDivRounded(-static_cast<std::int64_t>(points), pixelsPerInch_, 72));
 }
 
 void TFont::SetColor(TColor color) {

@@ -171,9 +171,9 @@ void ImageDevice::FillRect(const TRect& rect, TColor color) {
     }
     if (QPainter* painter = Painter()) {
         painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->fillRect(
-            QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)),
-            ResolveColor(color, palette_));
+        const QRect area(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1));
+        painter->fillRect(area, ResolveColor(color, palette_));
+        Touch(area);
     }
 }
 
@@ -197,6 +197,7 @@ void ImageDevice::FillPixels(const QRect& rect, const QColor& color, TPenMode mo
     painter->setCompositionMode(mode == pmXor ? QPainter::RasterOp_SourceXorDestination
                                               : QPainter::CompositionMode_Source);
     painter->fillRect(rect, color);
+    Touch(rect);
 }
 
 // Bresenham's line from `from` towards `to`, leaving out `to` itself; runs of pixels on
@@ -315,6 +316,11 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
     const QColor backgroundColor = Resolve(background);
     if (!shaped.Rasterised) {
         entry.Rasterise(text, shaped);
+    }
+    if (drawn_ != nullptr) {
+        // Glyphs may reach past the text's advance and height.
+        Touch(QRect(at.X, at.Y, shaped.Width, entry.Metrics.height()) |
+              entry.Metrics.boundingRect(text).translated(at.X, at.Y + entry.Metrics.ascent()));
     }
     if (shaped.Drawable && textColor.alpha() == 255 && backgroundColor.alpha() == 255 &&
         CanWritePixels()) {

@@ -34,6 +34,10 @@ public:
     void Polyline(std::span<const TPoint> points, const TPen& pen) override;
     QSize TextExtent(const QString& text, const FontDescription& font) override;
 
+    // From now on every pixel drawn is added to the rectangle (in control coordinates), so
+    // whoever shows the image can copy only what changed.
+    void TrackDrawnArea(QRect* area) { drawn_ = area; }
+
     // The pixel size Qt is asked for: the character height, a default for 0, and a
     // bound that keeps glyph rendering affordable for absurd sizes.
     static int PixelSizeFor(int height);
@@ -51,9 +55,15 @@ private:
     bool CanWritePixels() const;
     void WriteRect(int left, int top, int width, int height, QRgb pixel);
     QColor Resolve(TColor color);
+    void Touch(const QRect& rect) {
+        if (drawn_ != nullptr) {
+            *drawn_ |= rect;
+        }
+    }
 
     QImage* image_;
     QPoint origin_;
+    QRect* drawn_ = nullptr;
     QPalette palette_;
     std::optional<QPainter> painter_;
     TPoint position_;

@@ -1,13 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Colors.h"
 #include "Graphics.h"
+
+namespace {
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+}  // namespace
 
 TEST(Font, SizeFollowsHeightWithRoundingToNearest) {
     const struct {
         int height;
         int size;
-    } reads[] = {{-11, 8}, {-12, 9}, {-9, 7}, {-13, 10}, {0, 0}, {11, -8}, {-1, 1}, {-2, 2}};
+    } reads[] = {{-11, 8},
+                 {-12, 9},
+                 {-9, 7},
+                 {-13, 10},
+                 {0, 0},
+                 {11, -8},
+                 {-1, 1},
+                 {-2, 2},
+                 // The extremes saturate or scale without overflow.
+                 {kIntMin, 1610612736},
+                 {kIntMax, -1610612735}};
     TFont font;
     for (const auto& c : reads) {
         font.SetHeight(c.height);
@@ -16,7 +33,16 @@ TEST(Font, SizeFollowsHeightWithRoundingToNearest) {
     const struct {
         int size;
         int height;
-    } writes[] = {{9, -12}, {7, -9}, {8, -11}, {1, -1}, {0, 0}, {-1, 1}, {-8, 11}};
+    } writes[] = {{9, -12},
+                  {7, -9},
+                  {8, -11},
+                  {1, -1},
+                  {0, 0},
+                  {-1, 1},
+                  {-8, 11},
+                  {kIntMin, kIntMax},
+                  {kIntMax, kIntMin},
+                  {kIntMin + 1, kIntMax}};
     for (const auto& c : writes) {
         font.SetSize(c.size);
         EXPECT_EQ(font.Height(), c.height) << "size " << c.size;

@@ -217,3 +217,61 @@ TEST(YearCalModel, PropertiesWrittenByNamePassThroughTheAccessors) {
     EXPECT_EQ(calendar.HorzDayGap(), 8);
     EXPECT_EQ(calendar.property("Color").toInt(), clSilver);
 }
+
+TEST(YearCalModel, AnAcceptedWriteThatResizesPaintsOnceNowAndAgainWhenQtPaints) {
+    const struct {
+        const char* name;
+        void (*write)(TVkYearCal&);
+        bool resizes;
+    } writes[] = {
+        {"columns", [](TVkYearCal& c) { c.SetNumColumns(6); }, true},
+        {"day gap", [](TVkYearCal& c) { c.SetHorzDayGap(20); }, true},
+        {"lines", [](TVkYearCal& c) { c.SetLines(false); }, false},
+    };
+    for (const auto& w : writes) {
+        ShownCalendar shown;
+        const QSize before = shown.calendar->size();
+        const int paintsBefore = shown.calendar->PaintCount();
+        w.write(*shown.calendar);
+        EXPECT_EQ(shown.calendar->PaintCount(), paintsBefore + 1) << w.name;
+        shown.Settle();
+        EXPECT_EQ(shown.calendar->size() != before, w.resizes) << w.name;
+        EXPECT_EQ(shown.calendar->PaintCount(), paintsBefore + (w.resizes ? 2 : 1)) << w.name;
+    }
+}
+
+TEST(YearCalModel, EnabledIsTheControlsOwnFlagWhateverItsParents) {
+    ShownCalendar shown;
+    TVkYearCal& calendar = *shown.calendar;
+    shown.window->setEnabled(false);
+    EXPECT_TRUE(calendar.Enabled());
+    EXPECT_FALSE(StoredProperties(calendar).contains("Enabled"));
+    calendar.SetEnabled(false);
+    shown.window->setEnabled(true);
+    EXPECT_FALSE(calendar.Enabled());
+    EXPECT_FALSE(calendar.isEnabled());
+    EXPECT_TRUE(StoredProperties(calendar).contains("Enabled"));
+    calendar.SetEnabled(true);
+    EXPECT_TRUE(calendar.isEnabled());
+}
+
+TEST(YearCalModel, ADeviceOverrideFollowsTheRepaintRules) {
+    RecordingDevice device(6, 14);
+    TVkYearCal orphan;
+    orphan.SetDeviceOverride(&device);
+    orphan.SetYear(2001);
+    EXPECT_EQ(orphan.PaintCount(), 0);
+    EXPECT_TRUE(device.CallsOf(RecordingDevice::Kind::TextOut).empty());
+
+    ShownCalendar shown;
+    shown.calendar->SetDeviceOverride(&device);
+    shown.calendar->SetYear(2001);
+    EXPECT_FALSE(device.CallsOf(RecordingDevice::Kind::TextOut).empty());
+    shown.calendar->SetVisible(false);
+    device.Clear();
+    const int paintsBefore = shown.calendar->PaintCount();
+    shown.calendar->SetYear(2002);
+    EXPECT_EQ(shown.calendar->PaintCount(), paintsBefore);
+    EXPECT_TRUE(device.CallsOf(RecordingDevice::Kind::TextOut).empty());
+    shown.calendar->SetDeviceOverride(nullptr);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QPaintEvent>
 #include <QWindow>
 #include <string>
 
@@ -349,22 +351,67 @@ TEST(YearCalMouse, TheOutlineInvertsTheBracketUnderAWhitePen) {
     EXPECT_EQ(shown.calendar->Surface(), painted);
 }
 
-TEST(YearCalMouse, AClickHandlerThatRepaintsLeavesTheOutlineAtTheDaysNewPlace) {
+TEST(YearCalMouse, AClickHandlerThatRepaintsLeavesTheOutlineAtTheDaysNewPlaceUntilTheNextPaint) {
     LoggedCalendar shown;
-    QObject::connect(shown.calendar, &TVkYearCal::OnClick,
-                     [&](TObject*, TDateTime) { shown.calendar->SetNumColumns(6); });
+    QObject::connect(shown.calendar, &TVkYearCal::OnClick, [&](TObject*, TDateTime) {
+        // A new size: Qt paints the calendar once more, later.
+        shown.calendar->SetNumColumns(1);
+    });
+    QColor atRelease;
+    TPoint cell;
+    QObject::connect(
+        shown.calendar, &TVkYearCal::OnMouseUp,
+        [&](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t, TDateTime) {
+            const YearCalGeometry geometry = shown.calendar->Geometry();
+            cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
+            atRelease = shown.Pixel(cell.X - 1, cell.Y);
+        });
     QTest::mousePress(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
     QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
+    ASSERT_EQ(shown.calendar->NumColumns(), 1);
+    // The release drew the outline around 15 January in the one-column layout, and the
+    // paint at the new size, which Qt runs later, wipes it.
+    EXPECT_EQ(atRelease, QColor(63, 63, 63));
     shown.Settle();
-    ASSERT_EQ(shown.calendar->NumColumns(), 6);
-    // The release drew the outline around 15 January in the six-column layout, and it
-    // stays there until the next paint.
+    EXPECT_EQ(shown.Pixel(cell.X - 1, cell.Y), QColor(192, 192, 192));
+}
+
+TEST(YearCalMouse, TheOutlineIsOnScreenWhileTheHandlerRunsAndOnlyItsRectangleIsCopied) {
+    LoggedCalendar shown;
     const YearCalGeometry geometry = shown.calendar->Geometry();
     const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
-    const QColor background(192, 192, 192);
-    EXPECT_EQ(shown.Pixel(cell.X - 1, cell.Y), QColor(63, 63, 63));
-    shown.calendar->Repaint();
-    EXPECT_EQ(shown.Pixel(cell.X - 1, cell.Y), background);
+    const QRect bracket(QPoint(cell.X - 1, cell.Y),
+                        QPoint(cell.X + 2 * geometry.DigitWidth + 1, cell.Y + geometry.RowHeight));
+    const auto* screen = dynamic_cast<const QImage*>(shown.window->backingStore()->paintDevice());
+    ASSERT_NE(screen, nullptr);
+    const QPoint corner = shown.calendar->mapTo(shown.window.get(), bracket.topLeft());
+    const QRgb before = screen->pixel(corner);
+
+    // What the press copies to the screen, watched as the calendar's paint events.
+    struct PaintWatch : QObject {
+        std::vector<QRect> rects;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+            }
+            return false;
+        }
+    } watch;
+    shown.calendar->installEventFilter(&watch);
+    QRgb seenByHandler = before;
+    QObject::connect(shown.calendar, &TVkYearCal::OnMouseDown,
+                     [&](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
+                         TDateTime) { seenByHandler = screen->pixel(corner); });
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
+    EXPECT_EQ(seenByHandler, before ^ 0x00FFFFFF);
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
+    EXPECT_EQ(screen->pixel(corner), before);
+    ASSERT_EQ(watch.rects.size(), 2u);
+    for (const QRect& rect : watch.rects) {
+        EXPECT_TRUE(bracket.contains(rect))
+            << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+    }
+    shown.calendar->removeEventFilter(&watch);
 }
 
 TEST(YearCalMouse, AFailedPressIsReportedAndLeavesNoTrace) {
@@ -379,11 +426,21 @@ TEST(YearCalMouse, AFailedPressIsReportedAndLeavesNoTrace) {
     shown.errors.clear();
     const QImage before = shown.calendar->Surface().copy();
 
+    // The failed press is cancelled at once with a left release at (-1, -1); the real
+    // release is then routed as one without capture: it reaches the calendar only over it.
     QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, day15);
     shown.Settle();
     EXPECT_EQ(shown.errors,
               std::vector<QString>{QString::fromUtf8(EConvertError::kInvalidDateMessage)});
-    EXPECT_EQ(shown.log, std::vector<std::string>{"up 0 " + shown.At(day15) + " 15/1/1997"});
+    EXPECT_EQ(shown.log, (std::vector<std::string>{"up 0 -1,-1 15/1/1997",
+                                                   "up 0 " + shown.At(day15) + " 15/1/1997"}));
+    EXPECT_EQ(shown.calendar->Surface(), before);
+
+    shown.log.clear();
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, day15);
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {},
+                        QPoint(shown.calendar->Width() + 30, shown.calendar->Height() + 40));
+    EXPECT_EQ(shown.log, std::vector<std::string>{"up 0 -1,-1 15/1/1997"});
     EXPECT_EQ(shown.calendar->Surface(), before);
 }
 

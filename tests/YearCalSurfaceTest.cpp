@@ -97,3 +97,51 @@ TEST(YearCalSurface, TheSurfaceCoversOnlyTheVisiblePart) {
     }
     EXPECT_TRUE(shown.errors.empty());
 }
+
+TEST(YearCalSurface, ACalendarAppearsOnceItHasAShownParentHoweverItGotThere) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto* created = new TVkYearCal(&window);
+    auto* reparented = new TVkYearCal();
+    reparented->setParent(&window);
+    reparented->move(0, 400);
+    QWidget later;
+    auto* waiting = new TVkYearCal(&later);
+    auto* hidden = new TVkYearCal(&window);
+    hidden->SetVisible(false);
+    later.resize(800, 600);
+    later.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+
+    for (TVkYearCal* calendar : {created, reparented, waiting}) {
+        ASSERT_TRUE(calendar->isVisible());
+        calendar->SetColor(clSilver);
+        const int paintsBefore = calendar->PaintCount();
+        calendar->SetYear(1997);
+        EXPECT_EQ(calendar->PaintCount(), paintsBefore + 1);
+        EXPECT_EQ(calendar->Surface().pixelColor(1, 1), QColor(192, 192, 192));
+        EXPECT_EQ(calendar->Width(), calendar->Geometry().ControlWidth());
+    }
+    EXPECT_FALSE(hidden->isVisible());
+}
+
+TEST(YearCalSurface, ACalendarWhoseSizeWrappedComesBackWhenTheFontShrinks) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    // Four columns of a 1000-point font are wider than 32767 pixels.
+    shown.calendar->Font()->SetSize(1000);
+    shown.Settle();
+    ASSERT_LE(shown.calendar->Width(), 0);
+    EXPECT_TRUE(shown.calendar->size().isEmpty());
+
+    shown.calendar->Font()->SetSize(19);
+    shown.Settle();
+    EXPECT_GT(shown.calendar->Width(), 0);
+    EXPECT_EQ(shown.calendar->Width(), shown.calendar->Geometry().ControlWidth());
+    EXPECT_EQ(shown.calendar->size(), QSize(shown.calendar->Width(), shown.calendar->Height()));
+    EXPECT_EQ(shown.Pixel(1, 1), QColor(192, 192, 192));
+    EXPECT_TRUE(shown.errors.empty());
+}
