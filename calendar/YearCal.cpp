@@ -1,7 +1,11 @@
 #include "YearCal.h"
 
+#include "ImageDevice.h"
+
 TVkYearCal::TVkYearCal(QWidget* owner) : TGraphicControl(owner) {
     SetControlStyle(ControlStyle() | csOpaque | csFixedWidth | csFixedHeight);
+    // It sizes itself: a layout must neither stretch nor squeeze it.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     FNumColumns = 4;
     FVertDayGap = 0;
     FHorzDayGap = 8;
@@ -26,6 +30,7 @@ void TVkYearCal::Assign(T& field, T value, Accepts accepts) {
         return;
     }
     field = value;
+    updateGeometry();
     Repaint();
 }
 
@@ -84,7 +89,31 @@ void TVkYearCal::SetYear(std::int16_t value) {
         return;
     }
     FYear = value < 100 ? static_cast<std::int16_t>(value + 1900) : value;
+    updateGeometry();
     Repaint();
+}
+
+YearCalGeometry TVkYearCal::GeometryFor(QSize digit) const {
+    const std::int16_t rowHeight = Wrap16(digit.height());
+    const std::int16_t digitWidth = Wrap16(digit.width());
+    return {.RowHeight = rowHeight,
+            .DigitWidth = digitWidth,
+            .MonthWidth = YearCalGeometry::MonthWidthFor(digitWidth, FHorzDayGap, FHorzMonthGap),
+            .MonthHeight = YearCalGeometry::MonthHeightFor(rowHeight, FVertDayGap, FVertMonthGap),
+            .NumColumns = FNumColumns,
+            .VertDayGap = FVertDayGap,
+            .HorzDayGap = FHorzDayGap,
+            .VertMonthGap = FVertMonthGap,
+            .HorzMonthGap = FHorzMonthGap};
+}
+
+QSize TVkYearCal::sizeHint() const {
+    // Measured as a paint measures, without painting.
+    ImageDevice measure(nullptr, {}, palette());
+    const YearCalGeometry geometry =
+        GeometryFor(measure.TextExtent(QStringLiteral("8"), Font()->Description()));
+    // A size that wrapped below zero shows nothing, as the control itself does.
+    return {std::max<int>(0, geometry.ControlWidth()), std::max<int>(0, geometry.ControlHeight())};
 }
 
 YearCalGeometry TVkYearCal::Geometry() const {

@@ -17,7 +17,9 @@ class TVkYearCal : public TGraphicControl {
     Q_OBJECT
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
-    Q_PROPERTY(TFont* Font READ Font WRITE SetFont)
+    // Not editable as such in Qt Designer: a form stores the font as its parts, the dynamic
+    // properties "Font.Color", "Font.Height", "Font.Name" and "Font.Style".
+    Q_PROPERTY(TFont* Font READ Font WRITE SetFont DESIGNABLE false)
     Q_PROPERTY(int Color READ Color WRITE SetColor)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(bool DisplayYear READ DisplayYear WRITE SetDisplayYear)
@@ -26,12 +28,14 @@ class TVkYearCal : public TGraphicControl {
     Q_PROPERTY(int WeekColor READ WeekColor WRITE SetWeekColor)
     Q_PROPERTY(int CurDayColor READ CurDayColor WRITE SetCurDayColor)
     Q_PROPERTY(int LineColor READ LineColor WRITE SetLineColor)
-    Q_PROPERTY(uchar NumColumns READ NumColumns WRITE SetNumColumns)
-    Q_PROPERTY(short Year READ Year WRITE SetYear)
-    Q_PROPERTY(uchar VertDayGap READ VertDayGap WRITE SetVertDayGap)
-    Q_PROPERTY(uchar HorzDayGap READ HorzDayGap WRITE SetHorzDayGap)
-    Q_PROPERTY(uchar VertMonthGap READ VertMonthGap WRITE SetVertMonthGap)
-    Q_PROPERTY(uchar HorzMonthGap READ HorzMonthGap WRITE SetHorzMonthGap)
+    // Bytes and the 16-bit year are published as int, which Qt Designer can edit; a write
+    // keeps the low bits, as the accessors' narrow parameters do.
+    Q_PROPERTY(int NumColumns READ NumColumns WRITE SetNumColumns)
+    Q_PROPERTY(int Year READ Year WRITE SetYear)
+    Q_PROPERTY(int VertDayGap READ VertDayGap WRITE SetVertDayGap)
+    Q_PROPERTY(int HorzDayGap READ HorzDayGap WRITE SetHorzDayGap)
+    Q_PROPERTY(int VertMonthGap READ VertMonthGap WRITE SetVertMonthGap)
+    Q_PROPERTY(int HorzMonthGap READ HorzMonthGap WRITE SetHorzMonthGap)
     Q_PROPERTY(bool Lines READ Lines WRITE SetLines)
     Q_CLASSINFO("Default.Enabled", "true")
     Q_CLASSINFO("Default.Visible", "true")
@@ -81,6 +85,11 @@ public:
 
     YearCalGeometry Geometry() const;
 
+    // The size the next paint gives the control, from its font and properties; layouts
+    // give it exactly that, as the control sizes itself.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 signals:
     void OnMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int16_t X,
                      std::int16_t Y, TDateTime SelectedDate);
@@ -102,6 +111,8 @@ private:
     template <typename T, typename Accepts>
     void Assign(T& field, T value, Accepts accepts);
 
+    // The geometry for a measured "8", with the current layout properties.
+    YearCalGeometry GeometryFor(QSize digit) const;
     void DrawMonth(int month, std::int16_t x, std::int16_t y);
     // False when the metrics cannot place the point (no paint yet, nothing measured).
     bool DateAtPoint(std::int16_t x, std::int16_t y);

@@ -36,12 +36,11 @@ void TVkYearCal::Paint() {
     canvas.Pen().Color = FLineColor;
     DecodeDate(Date(), FTodayYear, FTodayMonth, FTodayDay);
 
-    const QSize digit = canvas.TextExtent(QStringLiteral("8"));
-    FRowHeight = Wrap16(digit.height());
-    FDigitWidth = Wrap16(digit.width());
-    FMonthWidth = YearCalGeometry::MonthWidthFor(FDigitWidth, FHorzDayGap, FHorzMonthGap);
-    FMonthHeight = YearCalGeometry::MonthHeightFor(FRowHeight, FVertDayGap, FVertMonthGap);
-    const YearCalGeometry geometry = Geometry();
+    const YearCalGeometry geometry = GeometryFor(canvas.TextExtent(QStringLiteral("8")));
+    FRowHeight = geometry.RowHeight;
+    FDigitWidth = geometry.DigitWidth;
+    FMonthWidth = geometry.MonthWidth;
+    FMonthHeight = geometry.MonthHeight;
 
     // A new size invalidates the control, so it is painted again at that size.
     SetHeight(geometry.ControlHeight());

@@ -40,18 +40,6 @@ void ApplyToWidget(QWidget& widget, const QByteArray& part, const QVariant& valu
     widget.setFont(font);
 }
 
-void ApplyToFont(TFont& font, const QByteArray& part, const QVariant& value) {
-    if (part == "Color") {
-        font.SetColor(value.toInt());
-    } else if (part == "Height") {
-        font.SetHeight(value.toInt());
-    } else if (part == "Name") {
-        font.SetName(value.toString());
-    } else if (part == "Style") {
-        font.SetStyle(static_cast<TFontStyles>(value.toInt()));
-    }
-}
-
 }  // namespace
 
 bool ApplyFontPart(QObject* control, const QByteArray& name) {
@@ -63,14 +51,16 @@ bool ApplyFontPart(QObject* control, const QByteArray& name) {
     if (part != "Color" && part != "Height" && part != "Name" && part != "Style") {
         return false;
     }
+    // A windowless control applies the parts to its own font as they are set.
+    if (qobject_cast<TGraphicControl*>(control) != nullptr) {
+        return true;
+    }
     const QVariant value = control->property(name.constData());
-    if (auto* graphic = qobject_cast<TGraphicControl*>(control)) {
-        ApplyToFont(*graphic->Font(), part, value);
-    } else if (auto* widget = qobject_cast<QWidget*>(control)) {
+    if (auto* widget = qobject_cast<QWidget*>(control)) {
         ApplyToWidget(*widget, part, value);
         // The window keeps the library's font as well, for the controls that take it.
         if (auto* form = qobject_cast<TForm*>(control)) {
-            ApplyToFont(*form->Font(), part, value);
+            ::ApplyFontPart(*form->Font(), name, value);
         }
     }
     return true;

@@ -14,9 +14,10 @@
 // needs them, on Qt widgets.
 //
 // uic cannot write a TFont*, so a form description stores a control's font as its parts,
-// the dynamic properties "Font.Color", "Font.Height", "Font.Name" and "Font.Style". The
-// form hands each part to the control's font as the loader sets it, so a font is applied
-// in its place among the other stored properties.
+// the dynamic properties "Font.Color", "Font.Height", "Font.Name" and "Font.Style". A
+// windowless control applies each part to its own font as the loader sets it; the form
+// does the same for the Qt widgets, so a font is applied in its place among the other
+// stored properties.
 
 // A top-level window. The first one created through CreateForm is the application's main
 // window; closing it ends the message loop.

@@ -1,5 +1,6 @@
 #include "GraphicControl.h"
 
+#include <QDynamicPropertyChangeEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -57,6 +58,7 @@ std::int16_t Coordinate16(qreal value) {
 TGraphicControl::TGraphicControl(QWidget* owner) : QWidget(owner), canvas_(this) {
     font_.OnChange = [this] {
         parentFont_ = false;
+        updateGeometry();
         Invalidate();
     };
     width_ = width();
@@ -301,6 +303,15 @@ void TGraphicControl::RenderSurface() {
     surfaceStale_ = false;
     ImageDevice device(&surface_, surfaceOrigin_, palette());
     ErrorReporting::Guard([&] { PaintTo(device); });
+}
+
+bool TGraphicControl::event(QEvent* event) {
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        // A form sets the stored font parts as dynamic properties, in their stored order.
+        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
+        ApplyFontPart(font_, name, property(name.constData()));
+    }
+    return QWidget::event(event);
 }
 
 void TGraphicControl::Present(const QRect& area) {

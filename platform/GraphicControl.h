@@ -66,6 +66,7 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
     TFont* Font() { return &font_; }
+    const TFont* Font() const { return &font_; }
     void SetFont(TFont* font);
     TColor Color() const { return color_; }
     void SetColor(TColor color);
@@ -111,6 +112,7 @@ protected:
     virtual void Click() {}
     virtual void DblClick() {}
 
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

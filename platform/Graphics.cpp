@@ -59,6 +59,21 @@ void TFont::Changed() {
     }
 }
 
+bool ApplyFontPart(TFont& font, const QByteArray& name, const QVariant& value) {
+    if (name == "Font.Color") {
+        font.SetColor(value.toInt());
+    } else if (name == "Font.Height") {
+        font.SetHeight(value.toInt());
+    } else if (name == "Font.Name") {
+        font.SetName(value.toString());
+    } else if (name == "Font.Style") {
+        font.SetStyle(static_cast<TFontStyles>(value.toInt()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int MulDivRounded(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
     const std::int64_t product = value * numerator;
     const std::int64_t half = denominator / 2;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <functional>
 
@@ -62,6 +64,11 @@ private:
 };
 
 Q_DECLARE_METATYPE(TFont*)
+
+// A form description stores a font as its parts, the properties "Font.Color",
+// "Font.Height", "Font.Name" and "Font.Style". Applies one part to the font; false when
+// the name is not a font part.
+bool ApplyFontPart(TFont& font, const QByteArray& name, const QVariant& value);
 
 enum class TPenMode { pmCopy, pmXor };
 inline constexpr TPenMode pmCopy = TPenMode::pmCopy;

@@ -1,0 +1,121 @@
+// Checks what a programmer gets from the installed package: a form saved by Qt Designer
+// gives its calendar the saved values, and the installed Designer plugin loads as
+// Designer loads it and makes calendars that paint.
+//
+//     package-check PATH/TO/libyearcal-designer.so
+#include <yearcal/YearCal.h>
+#include <QApplication>
+#include <QPluginLoader>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+#include <cstdio>
+#include <memory>
+
+#include "ui_SavedCalendar.h"
+
+namespace {
+
+int failures = 0;
+int passes = 0;
+
+void Check(bool ok, const char* what) {
+    if (ok) {
+        ++passes;
+    } else {
+        ++failures;
+        std::fprintf(stderr, "FAILED: %s\n", what);
+    }
+}
+
+void CheckSavedForm() {
+    QWidget form;
+    Ui::SavedCalendar ui;
+    ui.setupUi(&form);
+    const TVkYearCal& calendar = *ui.yearCal;
+    Check(calendar.Color() == clSilver, "saved Color");
+    Check(calendar.DisplayYear(), "saved DisplayYear");
+    Check(calendar.SundayColor() == clGreen, "saved SundayColor");
+    Check(calendar.NumColumns() == 3, "saved NumColumns");
+    Check(calendar.Year() == 2024, "saved Year");
+    Check(calendar.HorzDayGap() == 5, "saved HorzDayGap");
+    Check(!calendar.Lines(), "saved Lines");
+    Check(calendar.Font()->Name() == QStringLiteral("Liberation Sans"), "saved font name");
+    Check(calendar.Font()->Height() == -15, "saved font height");
+    Check(calendar.Font()->Style() == fsBold, "saved font style");
+    Check(calendar.MonthColor() == clNavy, "unsaved MonthColor keeps its default");
+
+    // In its layout the calendar gets exactly the size it gives itself.
+    form.show();
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    Check(calendar.PaintCount() > 0, "the saved calendar paints");
+    Check(calendar.size() == calendar.sizeHint(), "the layout gives the calendar its size");
+    Check(calendar.Width() == calendar.Geometry().ControlWidth(), "the calendar sized itself");
+}
+
+void CheckDesignerPlugin(const QString& path) {
+    QPluginLoader loader(path);
+    auto* plugin = qobject_cast<QDesignerCustomWidgetInterface*>(loader.instance());
+    Check(plugin != nullptr, "the Designer plugin loads");
+    if (plugin == nullptr) {
+        std::fprintf(stderr, "%s\n", qPrintable(loader.errorString()));
+        return;
+    }
+    Check(plugin->name() == QStringLiteral("TVkYearCal"), "plugin name");
+    Check(plugin->group() == QStringLiteral("Year Calendar"), "plugin group");
+    Check(plugin->includeFile() == QStringLiteral("yearcal/YearCal.h"), "plugin include file");
+    Check(!plugin->toolTip().isEmpty(), "plugin tooltip");
+    Check(!plugin->icon().isNull(), "plugin icon");
+    Check(!plugin->isContainer(), "not a container");
+    const QString xml = plugin->domXml();
+    Check(xml.contains(QStringLiteral("<widget class=\"TVkYearCal\"")), "domXml names the class");
+    Check(xml.contains(QStringLiteral("<header>yearcal/YearCal.h</header>")),
+          "domXml names the header");
+
+    // Designer makes widgets without a window first: nothing paints, nothing fails.
+    std::unique_ptr<QWidget> orphan(plugin->createWidget(nullptr));
+    auto* orphanCalendar = qobject_cast<TVkYearCal*>(orphan.get());
+    Check(orphanCalendar != nullptr, "createWidget makes a calendar");
+    if (orphanCalendar != nullptr) {
+        orphanCalendar->SetYear(2030);
+        Check(orphanCalendar->PaintCount() == 0, "a calendar without a window paints nothing");
+    }
+
+    QWidget window;
+    window.resize(900, 500);
+    window.show();
+    auto* calendar = qobject_cast<TVkYearCal*>(plugin->createWidget(&window));
+    Check(calendar != nullptr, "createWidget with a parent makes a calendar");
+    if (calendar == nullptr) {
+        return;
+    }
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    const int before = calendar->PaintCount();
+    calendar->SetYear(2031);
+    Check(calendar->PaintCount() == before + 1, "a calendar made by the plugin paints");
+    // Month titles are drawn in navy.
+    const QImage& surface = calendar->Surface();
+    bool titles = false;
+    for (int y = 0; y < surface.height() && !titles; ++y) {
+        for (int x = 0; x < surface.width() && !titles; ++x) {
+            titles = surface.pixelColor(x, y) == QColor(0, 0, 128);
+        }
+    }
+    Check(titles, "its surface shows the month titles");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: package-check PATH/TO/libyearcal-designer.so\n");
+        return 2;
+    }
+    CheckSavedForm();
+    CheckDesignerPlugin(QString::fromLocal8Bit(argv[1]));
+    std::printf("package-check: %d passed, %d failed\n", passes, failures);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Checks the installed package from outside the source tree: installs the build into a
+# fresh prefix whose path has spaces (twice, as a reinstall does), builds the embedding
+# example and a Designer-saved form against that prefix alone, runs them on the
+# offscreen platform, loads the installed Designer plugin, builds with pkg-config, and
+# checks that a consumer without Qt 6 gets CMake's message about Qt6.
+#
+# Usage: package_check.sh BUILD_DIR SOURCE_DIR [extra compiler and linker flags]
+set -euo pipefail
+
+build=$(realpath "$1")
+source=$(realpath "$2")
+flags=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/installed yearcal"
+export QT_QPA_PLATFORM=offscreen
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+# Only the prefix: no path into the build or the source tree.
+consumer() {
+    local name=$1 dir=$2
+    shift 2
+    cmake -S "$dir" -B "$work/$name" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" "$@" >"$work/$name.log" 2>&1 ||
+        fail "configuring $name: $(cat "$work/$name.log")"
+    cmake --build "$work/$name" -j "$(nproc)" >>"$work/$name.log" 2>&1 ||
+        fail "building $name: $(cat "$work/$name.log")"
+}
+
+consumer embedding "$source/examples/embedding"
+output=$("$work/embedding/yearcal-embedding" --quit-after 300) ||
+    fail "the embedding example failed: $output"
+[[ $output =~ ^first\ calendar\ ([0-9]+)x([0-9]+),\ second\ calendar\ ([0-9]+)x([0-9]+)$ ]] ||
+    fail "the embedding example printed: $output"
+for size in "${BASH_REMATCH[@]:1}"; do
+    [ "$size" -gt 0 ] || fail "a calendar of the embedding example did not size itself: $output"
+done
+
+consumer package "$source/tests/package"
+plugin=$(find "$prefix" -path '*/designer/libyearcal-designer.so')
+[ -n "$plugin" ] || fail "no Designer plugin installed under $prefix"
+"$work/package/package-check" "$plugin"
+
+# pkg-config, for programs built without CMake.
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+[ "$(pkg-config --modversion yearcal)" = "1.0.0" ] || fail "pkg-config version"
+cat >"$work/pc.cpp" <<'CPP'
+#include <yearcal/YearCal.h>
+int main() { return TVkYearCal::staticMetaObject.className() == nullptr; }
+CPP
+# pkg-config escapes the spaces of the prefix for a shell, so its words go through eval.
+pc_flags=$(pkg-config --cflags --libs yearcal)
+eval "c++ \$flags \"\$work/pc.cpp\" -o \"\$work/pc\" $pc_flags -Wl,-rpath,\"\$prefix/lib\"" ||
+    fail "building with pkg-config"
+QT_QPA_PLATFORM=offscreen "$work/pc" || fail "running the pkg-config build"
+
+# Without Qt 6 the package says so through CMake, not with a link error.
+if cmake -S "$source/examples/embedding" -B "$work/noqt" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=TRUE >"$work/noqt.log" 2>&1; then
+    fail "configuring without Qt 6 succeeded"
+fi
+grep -q "Qt6" "$work/noqt.log" || fail "no word of Qt6 without Qt 6: $(cat "$work/noqt.log")"
+
+echo "package_check: 1 passed, 0 failed"
