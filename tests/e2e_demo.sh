@@ -20,12 +20,17 @@ server_pid=""
 wm_pid=""
 demo_pid=""
 
+# Stops one process of ours, if it still runs.
+stop() {
+    if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
+        kill "$1" 2>/dev/null || true
+        wait "$1" 2>/dev/null || true
+    fi
+}
+
 cleanup() {
     for pid in "$demo_pid" "$wm_pid" "$server_pid"; do
-        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-        fi
+        stop "$pid"
     done
     rm -rf "$work"
 }
@@ -48,20 +53,76 @@ wait_for() {
     done
 }
 
-# A private display; the server picks a free number itself and writes it out, so runs
-# beside other X servers cannot race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-server_pid=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-display=":$(head -n 1 "$work/display")"
-export DISPLAY=$display
-wait_for 10 xdpyinfo || fail "Xvfb did not start"
+# Polls like wait_for, but gives up at once when the process that should answer has died.
+wait_while_running() {
+    local pid=$1 seconds=$2
+    shift 2
+    local tries=$((seconds * 10))
+    while ! "$@" >/dev/null 2>&1; do
+        kill -0 "$pid" 2>/dev/null || return 1
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
 
-# A window manager, so that maximising and closing work as on a desktop.
-openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
-wm_pid=$!
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "the window manager did not start: $(cat "$work/wm.log")"
+# A private X server. X servers in other containers share the abstract socket names
+# (@/tmp/.X11-unix/X<n>) with this one but not its /tmp, and usually sit on the low
+# display numbers, so take a random number far above them that is free both here and in
+# the abstract namespace, and make sure the socket clients reach first is our server's.
+# -noreset: otherwise the server resets when its last client leaves, and a client that
+# connects during the reset (the window manager, right after the readiness probe) is
+# refused.
+display_free() {
+    [ ! -e "/tmp/.X11-unix/X$1" ] && [ ! -e "/tmp/.X$1-lock" ] &&
+        ! grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+# True when the abstract socket of display $1 is absent or one of the server's own.
+server_owns_socket() {
+    local inode
+    inode=$(awk -v name="@/tmp/.X11-unix/X$1" '$8 == name {print $7}' /proc/net/unix 2>/dev/null)
+    [ -z "$inode" ] || ls -l "/proc/$server_pid/fd" 2>/dev/null | grep -q "socket:\[$inode\]"
+}
+server_answers() {
+    server_owns_socket "$1" && xdpyinfo
+}
+start_server() {
+    local attempt number
+    for attempt in 1 2 3 4 5 6 7 8; do
+        number=$((1000 + RANDOM % 29000))
+        display_free "$number" || continue
+        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+        server_pid=$!
+        export DISPLAY=":$number"
+        wait_while_running "$server_pid" 10 server_answers "$number" && return 0
+        echo "Xvfb on :$number did not answer (attempt $attempt): $(cat "$work/xvfb.log")" >&2
+        stop "$server_pid"
+        server_pid=""
+    done
+    return 1
+}
+start_server || fail "no X server could be started"
+
+# A window manager, so that maximising and closing work as on a desktop. It answers once
+# the window it names on the root window carries its name.
+wm_answers() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '/window id/ {print $NF}')
+    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME | grep -q '"Openbox"'
+}
+start_wm() {
+    local attempt
+    for attempt in 1 2 3; do
+        openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
+        wm_pid=$!
+        wait_while_running "$wm_pid" 10 wm_answers && return 0
+        echo "openbox did not answer (attempt $attempt): $(cat "$work/wm.log")" >&2
+        stop "$wm_pid"
+        wm_pid=""
+    done
+    return 1
+}
+start_wm || fail "the window manager did not start"
 
 unset QT_QPA_PLATFORM
 "$program" >"$work/demo.log" 2>&1 &
