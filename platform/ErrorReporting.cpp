@@ -22,16 +22,28 @@ State& TheState() {
     return state;
 }
 
+// The dialog on screen, if any. A dialog can be gone from the screen and still exist: one
+// hidden, or closed by a key event or its button, lives until its deferred deletion runs.
+// Such a dialog shows nothing, so it is let go and the next message gets a new one.
+QMessageBox* VisibleDialog() {
+    State& state = TheState();
+    if (state.dialog && !state.dialog->isVisible()) {
+        state.dialog->deleteLater();
+        state.dialog = nullptr;
+    }
+    return state.dialog;
+}
+
 void Show(const QString& message) {
     State& state = TheState();
     if (state.receiver) {
         state.receiver(message);
         return;
     }
-    if (state.dialog) {
+    if (QMessageBox* dialog = VisibleDialog()) {
         // One dialog at a time: a new message takes the place of the old one.
-        state.dialog->setText(message);
-        state.dialog->raise();
+        dialog->setText(message);
+        dialog->raise();
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(), message,
@@ -56,7 +68,8 @@ void Deliver() {
 
 void Report(const QString& message) {
     State& state = TheState();
-    const bool onScreen = state.dialog && state.dialog->text() == message;
+    const QMessageBox* dialog = VisibleDialog();
+    const bool onScreen = dialog != nullptr && dialog->text() == message;
     const bool queued = !state.pending.empty() && state.pending.back() == message;
     if (onScreen || queued) {
         return;
