@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVariant>
 
@@ -225,4 +226,16 @@ void TLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         adjustSize();
     }
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // With Ctrl, Alt or Shift the key stays a shortcut for the window.
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }

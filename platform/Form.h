@@ -115,7 +115,17 @@ protected:
     void changeEvent(QEvent* event) override;
 };
 
-using TButton = QPushButton;
+// A push button. Return and the keypad's Enter press the focused button as Space does;
+// Qt's push button takes them only inside a dialog.
+class TButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit TButton(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
 
 // The main window: the first form CreateForm made, or nullptr.
 TForm* MainForm();

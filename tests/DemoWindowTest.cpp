@@ -286,6 +286,29 @@ TEST_F(DemoWindow, ButtonsAreAsStoredAndInTabOrder) {
     }
 }
 
+// The keyboard presses the focused button: Return and the keypad's Enter as well as Space,
+// each once.
+TEST_F(DemoWindow, EnterAndSpacePressTheFocusedButton) {
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::string caption;
+    };
+    for (const Key& key : {Key{"Return", Qt::Key_Return, Qt::NoModifier, "1998"},
+                           Key{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "1999"},
+                           Key{"Space", Qt::Key_Space, Qt::NoModifier, "2000"}}) {
+        Form1->Button4->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(Form1->Button4->hasFocus());
+        QTest::keyClick(Form1->windowHandle(), key.key, key.modifiers);
+        Settle();
+        EXPECT_EQ(Form1->windowTitle().toStdString(), key.caption) << key.name;
+    }
+    EXPECT_EQ(Calendar().Year(), 2000);
+}
+
 // The column buttons repaint the whole window before they return, even when the calendar
 // refused the new count.
 TEST_F(DemoWindow, ColumnButtonsRepaintTheWholeWindowAtOnce) {
