@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTest>
 #include <functional>
@@ -380,5 +382,60 @@ TEST_F(DemoWindow, HiddenCalendarKeepsChangesAndOddSizesPaint) {
     }
     EXPECT_EQ(Calendar().Font()->Size(), -2);
 }
+
+// The program started where Qt finds no window system. With no platform chosen and no
+// display named it explains how to run it and exits with 1, instead of Qt's abort.
+struct StartCase {
+    std::string name;
+    std::vector<std::pair<QString, QString>> environment;  // an empty value unsets
+    QStringList arguments;
+    std::string says;  // on its error output; empty when it must keep running
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DemoStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(DemoStart, ExplainsAMissingDisplayAndKeepsAChosenPlatform) {
+    const StartCase& c = GetParam();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(name);
+    }
+    for (const auto& [name, value] : c.environment) {
+        environment.insert(name, value);
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(YEARCAL_DEMO, c.arguments);
+    ASSERT_TRUE(program.waitForStarted());
+    if (c.says.empty()) {
+        // A window system it can use: it is still running, its window shown, until closed.
+        EXPECT_FALSE(program.waitForFinished(1500)) << program.readAllStandardError().toStdString();
+        program.kill();
+        program.waitForFinished();
+        return;
+    }
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const std::string output = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 1) << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    EXPECT_NE(output.find("xvfb-run -a "), std::string::npos) << output;
+    EXPECT_EQ(output.find("Could not load the Qt platform plugin"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DemoStart,
+    ::testing::Values(
+        StartCase{"NoDisplay", {}, {}, "no display found"},
+        // A display that names no server: Qt's fatal error becomes the same advice.
+        StartCase{
+            "DisplayWithoutServer", {{"DISPLAY", ":65000"}}, {}, "cannot open the display :65000"},
+        StartCase{"PlatformFromEnvironment", {{"QT_QPA_PLATFORM", "offscreen"}}, {}, ""},
+        StartCase{"PlatformFromArguments", {}, {"-platform", "offscreen"}, ""}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 }  // namespace
