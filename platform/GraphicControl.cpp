@@ -7,6 +7,7 @@
 
 #include "ErrorReporting.h"
 #include "ImageDevice.h"
+#include "PainterDevice.h"
 
 namespace {
 
@@ -277,6 +278,26 @@ void TGraphicControl::PaintTo(DrawingDevice& device) {
     Paint();
 }
 
+void TGraphicControl::PaintTo(QPainter& painter) {
+    PainterDevice device(painter, palette());
+    PaintTo(device);
+}
+
+QImage TGraphicControl::PaintToImage(qreal ratio) {
+    // A first paint that only measures settles the control's size.
+    ImageDevice measure(nullptr, {}, palette());
+    PaintTo(measure);
+    const QRect part(0, 0, std::max(0, width_), std::max(0, height_));
+    if (part.isEmpty()) {
+        return {};
+    }
+    QImage image(ImageDevice::DeviceRectFor(part, ratio).size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    ImageDevice device(&image, QPoint(0, 0), palette());
+    PaintTo(device);
+    return image;
+}
+
 void TGraphicControl::SetDeviceOverride(DrawingDevice* device) {
     deviceOverride_ = device;
     // Bound for good, so drawing outside a paint reaches it as well.
@@ -295,13 +316,18 @@ QRect TGraphicControl::VisiblePart() const {
 
 void TGraphicControl::RenderSurface() {
     const QRect part = VisiblePart();
-    if (surface_.size() != part.size()) {
-        surface_ = part.isEmpty() ? QImage() : QImage(part.size(), QImage::Format_RGB32);
+    // At a device pixel ratio above 1 the surface holds the device pixels, so texts are
+    // rasterised at the screen's resolution instead of being scaled up.
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize = ImageDevice::DeviceRectFor(part, ratio).size();
+    if (surface_.size() != deviceSize || surface_.devicePixelRatio() != ratio) {
+        surface_ = part.isEmpty() ? QImage() : QImage(deviceSize, QImage::Format_RGB32);
+        surface_.setDevicePixelRatio(ratio);
         surface_.fill(Qt::black);
     }
-    surfaceOrigin_ = part.topLeft();
+    surfacePart_ = part;
     surfaceStale_ = false;
-    ImageDevice device(&surface_, surfaceOrigin_, palette());
+    ImageDevice device(&surface_, part.topLeft(), palette());
     ErrorReporting::Guard([&] { PaintTo(device); });
 }
 
@@ -332,20 +358,26 @@ void TGraphicControl::Present(const QRect& area) {
 }
 
 void TGraphicControl::paintEvent(QPaintEvent* event) {
-    if (!presenting_ &&
-        (surfaceStale_ || QRect(surfaceOrigin_, surface_.size()) != VisiblePart())) {
+    if (!presenting_ && (surfaceStale_ || surfacePart_ != VisiblePart() ||
+                         surface_.devicePixelRatio() != devicePixelRatioF())) {
         RenderSurface();
     }
-    const QRect area = event->rect() & QRect(surfaceOrigin_, surface_.size());
-    if (area.isEmpty()) {
+    const QRect area = event->rect() & surfacePart_;
+    if (area.isEmpty() || surface_.isNull()) {
         return;
     }
     QPainter painter(this);
-    painter.drawImage(area.topLeft(), surface_, area.translated(-surfaceOrigin_));
+    const qreal ratio = surface_.devicePixelRatio();
+    const QRect target = ImageDevice::DeviceRectFor(area, ratio);
+    const QRect source =
+        target.translated(-ImageDevice::DeviceRectFor(surfacePart_, ratio).topLeft());
+    // Device pixel for device pixel: no scaling, whatever the ratio.
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.drawImage(QRectF(target), surface_, QRectF(source));
 }
 
 std::unique_ptr<DrawingDevice> TGraphicControl::OpenCanvasDevice() {
-    auto device = std::make_unique<ImageDevice>(&surface_, surfaceOrigin_, palette());
+    auto device = std::make_unique<ImageDevice>(&surface_, surfacePart_.topLeft(), palette());
     device->TrackDrawnArea(&canvasDrawn_);
     return device;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <cstdint>
 
@@ -96,13 +97,24 @@ public:
     // Runs Paint with the canvas drawing on the given device; errors pass on. The canvas
     // stays bound to it until the call returns.
     void PaintTo(DrawingDevice& device);
+    // Paints the control with the painter, in the control's pixels mapped through the
+    // painter's transform: onto an image, an SVG generator, a PDF writer or a printer.
+    // Texts are drawn as texts and lines as lines. Errors pass on (a calendar's year
+    // outside 1..9999 raises EConvertError).
+    void PaintTo(QPainter& painter);
+    // The control's picture at its own size, exactly as the screen shows it at the
+    // device pixel ratio: the image holds ratio times as many pixels each way. Errors
+    // pass on.
+    QImage PaintToImage(qreal ratio = 1);
+
     // Routes all canvas drawing, paints included, to the device (nullptr: the surface).
     // Paints follow the same rules as on the surface: none while hidden or parentless.
     void SetDeviceOverride(DrawingDevice* device);
 
-    // The retained surface and where its top-left pixel lies in the control.
+    // The retained surface, in device pixels at its device pixel ratio, and where its
+    // top-left pixel lies in the control.
     const QImage& Surface() const { return surface_; }
-    QPoint SurfaceOrigin() const { return surfaceOrigin_; }
+    QPoint SurfaceOrigin() const { return surfacePart_.topLeft(); }
     int PaintCount() const { return paintCount_; }
 
 protected:
@@ -156,7 +168,8 @@ private:
     int height_ = 0;
 
     QImage surface_;
-    QPoint surfaceOrigin_;
+    // The part of the control that the surface shows, in the control's pixels.
+    QRect surfacePart_;
     bool surfaceStale_ = true;
     bool presenting_ = false;
     bool paintQueued_ = false;

@@ -45,8 +45,23 @@ struct ImageDevice::ShapedText {
 };
 
 struct ImageDevice::FontCacheEntry {
-    explicit FontCacheEntry(const FontDescription& description)
-        : Description(description), Font(QtFont(description)), Metrics(Font) {}
+    FontCacheEntry(const FontDescription& description, qreal ratio)
+        : Description(description),
+          Ratio(ratio),
+          Font(QtFont(description)),
+          Metrics(Font),
+          DeviceFont(DeviceFontFor(Font, ratio)),
+          DeviceMetrics(DeviceFont) {}
+
+    // The same font at the device resolution: glyphs are rendered there, not scaled up.
+    static QFont DeviceFontFor(const QFont& font, qreal ratio) {
+        if (ratio == 1) {
+            return font;
+        }
+        QFont device = font;
+        device.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * ratio))));
+        return device;
+    }
 
     ShapedText& Shaped(const QString& text) {
         auto found = Texts.find(text);
@@ -62,21 +77,22 @@ struct ImageDevice::FontCacheEntry {
     }
 
     // Renders the text once with QPainter into a transparent image, with room around it
-    // for glyphs that reach past their advance, and keeps the runs of covered pixels.
+    // for glyphs that reach past their advance, and keeps the runs of covered pixels, in
+    // device pixels from the text's device corner.
     void Rasterise(const QString& text, ShapedText& shaped) const {
         shaped.Rasterised = true;
-        if (Font.pixelSize() > kLargestRasterisedPixelSize) {
+        if (DeviceFont.pixelSize() > kLargestRasterisedPixelSize) {
             return;
         }
-        const int margin = Metrics.height() + 2;
-        QImage mask(shaped.Width + 2 * margin, Metrics.height() + 2 * margin,
-                    QImage::Format_ARGB32_Premultiplied);
+        const int margin = DeviceMetrics.height() + 2;
+        QImage mask(DeviceMetrics.horizontalAdvance(text) + 2 * margin,
+                    DeviceMetrics.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
         mask.fill(Qt::transparent);
         {
             QPainter painter(&mask);
-            painter.setFont(Font);
+            painter.setFont(DeviceFont);
             painter.setPen(Qt::white);
-            painter.drawText(QPoint(margin, margin + Metrics.ascent()), text);
+            painter.drawText(QPoint(margin, margin + DeviceMetrics.ascent()), text);
         }
         std::vector<ShapedText::Run> runs;
         for (int y = 0; y < mask.height(); ++y) {
@@ -107,8 +123,11 @@ struct ImageDevice::FontCacheEntry {
     }
 
     FontDescription Description;
+    qreal Ratio;
     QFont Font;
     QFontMetrics Metrics;
+    QFont DeviceFont;
+    QFontMetrics DeviceMetrics;
     std::unordered_map<QString, ShapedText, ShortTextHash> Texts;
 };
 
@@ -125,8 +144,11 @@ std::vector<std::shared_ptr<ImageDevice::FontCacheEntry>>& FontCache() {
 
 ImageDevice::ImageDevice(QImage* image, QPoint origin, const QPalette& palette)
     : image_(image != nullptr && !image->isNull() ? image : nullptr),
+      ratio_(image_ != nullptr ? image_->devicePixelRatio() : 1),
       origin_(origin),
-      palette_(palette) {}
+      palette_(palette) {
+    deviceOrigin_ = QPoint(DeviceX(origin.x()), DeviceY(origin.y()));
+}
 
 ImageDevice::~ImageDevice() = default;
 
@@ -155,26 +177,51 @@ QPainter* ImageDevice::Painter() {
         return nullptr;
     }
     if (!painter_) {
-        painter_.emplace(image_);
-        painter_->translate(-origin_);
         // The painter has the image to itself now, so its pixels stay where they are.
         bits_ = image_->bits();
         bytesPerLine_ = image_->bytesPerLine();
         imageSize_ = image_->size();
+        deviceView_ =
+            QImage(bits_, imageSize_.width(), imageSize_.height(), bytesPerLine_, image_->format());
+        painter_.emplace(&deviceView_);
     }
     return &*painter_;
 }
 
+namespace {
+
+int DeviceEdge(int logical, qreal ratio) {
+    return ratio == 1 ? logical : static_cast<int>(std::llround(logical * ratio));
+}
+
+}  // namespace
+
+QRect ImageDevice::DeviceRectFor(const QRect& rect, qreal ratio) {
+    const int left = DeviceEdge(rect.x(), ratio);
+    const int top = DeviceEdge(rect.y(), ratio);
+    return QRect(left, top, DeviceEdge(rect.x() + rect.width(), ratio) - left,
+                 DeviceEdge(rect.y() + rect.height(), ratio) - top);
+}
+
+int ImageDevice::DeviceX(int x) const {
+    return DeviceEdge(x, ratio_) - deviceOrigin_.x();
+}
+
+int ImageDevice::DeviceY(int y) const {
+    return DeviceEdge(y, ratio_) - deviceOrigin_.y();
+}
+
+QRect ImageDevice::DeviceRect(int left, int top, int right, int bottom) const {
+    const int x0 = DeviceX(left);
+    const int y0 = DeviceY(top);
+    return QRect(x0, y0, DeviceX(right) - x0, DeviceY(bottom) - y0);
+}
+
 void ImageDevice::FillRect(const TRect& rect, TColor color) {
-    if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) {
+    if (rect.Right <= rect.Left || rect.Bottom <= rect.Top || Painter() == nullptr) {
         return;
     }
-    if (QPainter* painter = Painter()) {
-        painter->setCompositionMode(QPainter::CompositionMode_Source);
-        const QRect area(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1));
-        painter->fillRect(area, ResolveColor(color, palette_));
-        Touch(area);
-    }
+    FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, ResolveColor(color, palette_), pmCopy);
 }
 
 void ImageDevice::MoveTo(TPoint point) {
@@ -192,12 +239,22 @@ void ImageDevice::Polyline(std::span<const TPoint> points, const TPen& pen) {
     }
 }
 
-void ImageDevice::FillPixels(const QRect& rect, const QColor& color, TPenMode mode) {
+void ImageDevice::FillPixels(int left, int top, int right, int bottom, const QColor& color,
+                             TPenMode mode) {
+    const QRect rect = DeviceRect(left, top, right, bottom);
+    Touch(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    if (CanWritePixels() && color.alpha() == 255) {
+        if (mode == pmXor) {
+            XorRect(rect, color.rgb() & 0x00FFFFFF);
+        } else {
+            WriteRect(rect, color.rgba());
+        }
+        return;
+    }
     QPainter* painter = Painter();
     painter->setCompositionMode(mode == pmXor ? QPainter::RasterOp_SourceXorDestination
                                               : QPainter::CompositionMode_Source);
     painter->fillRect(rect, color);
-    Touch(rect);
 }
 
 // Bresenham's line from `from` towards `to`, leaving out `to` itself; runs of pixels on
@@ -209,14 +266,14 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     const QColor color = ResolveColor(pen.Color, palette_);
     if (from.Y == to.Y) {
         const int left = from.X < to.X ? from.X : to.X + 1;
-        const int right = from.X < to.X ? to.X - 1 : from.X;
-        FillPixels(QRect(QPoint(left, from.Y), QPoint(right, from.Y)), color, pen.Mode);
+        const int right = from.X < to.X ? to.X : from.X + 1;
+        FillPixels(left, from.Y, right, from.Y + 1, color, pen.Mode);
         return;
     }
     if (from.X == to.X) {
         const int top = from.Y < to.Y ? from.Y : to.Y + 1;
-        const int bottom = from.Y < to.Y ? to.Y - 1 : from.Y;
-        FillPixels(QRect(QPoint(from.X, top), QPoint(from.X, bottom)), color, pen.Mode);
+        const int bottom = from.Y < to.Y ? to.Y : from.Y + 1;
+        FillPixels(from.X, top, from.X + 1, bottom, color, pen.Mode);
         return;
     }
     const long dx = std::labs(static_cast<long>(to.X) - from.X);
@@ -227,7 +284,7 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     int x = from.X;
     int y = from.Y;
     while (x != to.X || y != to.Y) {
-        FillPixels(QRect(x, y, 1, 1), color, pen.Mode);
+        FillPixels(x, y, x + 1, y + 1, color, pen.Mode);
         const long doubled = 2 * error;
         if (doubled >= dy) {
             error += dy;
@@ -241,17 +298,18 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
 }
 
 ImageDevice::FontCacheEntry& ImageDevice::FontFor(const FontDescription& font) {
-    if (font_ && font_->Description == font) {
+    if (font_ && font_->Description == font && font_->Ratio == ratio_) {
         return *font_;
     }
     auto& cache = FontCache();
-    auto found = std::find_if(cache.begin(), cache.end(),
-                              [&](const auto& entry) { return entry->Description == font; });
+    auto found = std::find_if(cache.begin(), cache.end(), [&](const auto& entry) {
+        return entry->Description == font && entry->Ratio == ratio_;
+    });
     if (found == cache.end()) {
         if (cache.size() >= kCachedFonts) {
             cache.pop_back();
         }
-        cache.insert(cache.begin(), std::make_shared<FontCacheEntry>(font));
+        cache.insert(cache.begin(), std::make_shared<FontCacheEntry>(font, ratio_));
     } else {
         std::rotate(cache.begin(), found, found + 1);
     }
@@ -290,17 +348,33 @@ bool ImageDevice::CanWritePixels() const {
 }
 
 // Opaque pixels straight into the image, clipped to it, as QPainter's fill gives them.
-void ImageDevice::WriteRect(int left, int top, int width, int height, QRgb pixel) {
-    const int x0 = std::max(left - origin_.x(), 0);
-    const int x1 = std::min(left - origin_.x() + width, imageSize_.width());
-    const int y0 = std::max(top - origin_.y(), 0);
-    const int y1 = std::min(top - origin_.y() + height, imageSize_.height());
-    if (x0 >= x1 || y0 >= y1) {
+void ImageDevice::WriteRect(const QRect& rect, QRgb pixel) {
+    const int x0 = std::max(rect.left(), 0);
+    const int x1 = std::min(rect.left() + rect.width(), imageSize_.width());
+    const int y0 = std::max(rect.top(), 0);
+    const int y1 = std::min(rect.top() + rect.height(), imageSize_.height());
+    if (x0 >= x1) {
         return;
     }
     for (int y = y0; y < y1; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * bytesPerLine_);
         std::fill(row + x0, row + x1, pixel);
+    }
+}
+
+void ImageDevice::XorRect(const QRect& rect, QRgb pixel) {
+    const int x0 = std::max(rect.left(), 0);
+    const int x1 = std::min(rect.left() + rect.width(), imageSize_.width());
+    const int y0 = std::max(rect.top(), 0);
+    const int y1 = std::min(rect.top() + rect.height(), imageSize_.height());
+    if (x0 >= x1) {
+        return;
+    }
+    for (int y = y0; y < y1; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * bytesPerLine_);
+        for (int x = x0; x < x1; ++x) {
+            row[x] ^= pixel;
+        }
     }
 }
 
@@ -322,19 +396,21 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
         Touch(QRect(at.X, at.Y, shaped.Width, entry.Metrics.height()) |
               entry.Metrics.boundingRect(text).translated(at.X, at.Y + entry.Metrics.ascent()));
     }
+    const QRect box = DeviceRect(at.X, at.Y, at.X + shaped.Width, at.Y + entry.Metrics.height());
+    const QPoint corner(DeviceX(at.X), DeviceY(at.Y));
     if (shaped.Drawable && textColor.alpha() == 255 && backgroundColor.alpha() == 255 &&
         CanWritePixels()) {
-        WriteRect(at.X, at.Y, shaped.Width, entry.Metrics.height(), backgroundColor.rgba());
+        WriteRect(box, backgroundColor.rgba());
         const QRgb ink = textColor.rgba();
         for (const ShapedText::Run& run : shaped.Runs) {
-            WriteRect(at.X + run.X, at.Y + run.Y, run.Length, 1, ink);
+            WriteRect(QRect(corner.x() + run.X, corner.y() + run.Y, run.Length, 1), ink);
         }
         return;
     }
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->fillRect(QRect(at.X, at.Y, shaped.Width, entry.Metrics.height()), backgroundColor);
+    painter->fillRect(box, backgroundColor);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->setFont(entry.Font);
+    painter->setFont(entry.DeviceFont);
     painter->setPen(textColor);
-    painter->drawText(QPoint(at.X, at.Y + entry.Metrics.ascent()), text);
+    painter->drawText(QPoint(corner.x(), corner.y() + entry.DeviceMetrics.ascent()), text);
 }

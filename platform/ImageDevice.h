@@ -14,10 +14,16 @@
 // Draws on a Qt image that shows the part of a control starting at `origin` (in the
 // control's coordinates). With a null image it only measures text.
 //
+// The image may have a device pixel ratio r: the control's pixel x then covers the
+// device pixels from round(x * r) up to round((x + 1) * r), so fills, lines and the
+// exclusive-or outline land on whole device pixels and drawing the outline twice restores
+// every one of them. Texts are rasterised at the device resolution; they are measured in
+// the control's pixels, so the layout does not depend on the ratio.
+//
 // A calendar draws the same few dozen short texts hundreds of times a paint, so each
-// text is shaped and rasterised once per font and kept, for the whole process, as the
-// runs of pixels its glyphs cover; drawing it again writes those runs. The result is
-// the pixels QPainter::drawText gives, which remains the path for whatever the cache
+// text is shaped and rasterised once per font and ratio and kept, for the whole process,
+// as the runs of pixels its glyphs cover; drawing it again writes those runs. The result
+// is the pixels QPainter::drawText gives, which remains the path for whatever the cache
 // does not cover (huge fonts, unusual image formats, translucent colours).
 class ImageDevice : public DrawingDevice {
 public:
@@ -38,6 +44,9 @@ public:
     // whoever shows the image can copy only what changed.
     void TrackDrawnArea(QRect* area) { drawn_ = area; }
 
+    // The device pixels that a rectangle of the control's pixels covers at a ratio.
+    static QRect DeviceRectFor(const QRect& rect, qreal ratio);
+
     // The pixel size Qt is asked for: the character height, a default for 0, and a
     // bound that keeps glyph rendering affordable for absurd sizes.
     static int PixelSizeFor(int height);
@@ -48,12 +57,21 @@ public:
     struct ShapedText;
 
 private:
+    // Paints in device pixels, on the image's own pixels.
     QPainter* Painter();
+    // The device pixel edge of a coordinate of the control, relative to the image.
+    int DeviceX(int x) const;
+    int DeviceY(int y) const;
+    // The device pixels of the control's pixels from (left, top) up to (right, bottom).
+    QRect DeviceRect(int left, int top, int right, int bottom) const;
     void Segment(TPoint from, TPoint to, const TPen& pen);
-    void FillPixels(const QRect& rect, const QColor& color, TPenMode mode);
+    // Fills the device pixels of the control's pixels from (left, top) to (right, bottom).
+    void FillPixels(int left, int top, int right, int bottom, const QColor& color, TPenMode mode);
     FontCacheEntry& FontFor(const FontDescription& font);
     bool CanWritePixels() const;
-    void WriteRect(int left, int top, int width, int height, QRgb pixel);
+    // Device pixels, clipped to the image.
+    void WriteRect(const QRect& rect, QRgb pixel);
+    void XorRect(const QRect& rect, QRgb pixel);
     QColor Resolve(TColor color);
     void Touch(const QRect& rect) {
         if (drawn_ != nullptr) {
@@ -62,7 +80,11 @@ private:
     }
 
     QImage* image_;
+    // A view of the image's pixels without its ratio, for QPainter in device pixels.
+    QImage deviceView_;
+    qreal ratio_ = 1;
     QPoint origin_;
+    QPoint deviceOrigin_;
     QRect* drawn_ = nullptr;
     QPalette palette_;
     std::optional<QPainter> painter_;

@@ -1,0 +1,66 @@
+#include "PainterDevice.h"
+
+#include <QFontMetrics>
+
+#include "ImageDevice.h"
+
+PainterDevice::PainterDevice(QPainter& painter, const QPalette& palette)
+    : painter_(painter), palette_(palette) {}
+
+void PainterDevice::FillRect(const TRect& rect, TColor color) {
+    if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) {
+        return;
+    }
+    painter_.fillRect(QRectF(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top),
+                      ResolveColor(color, palette_));
+}
+
+void PainterDevice::MoveTo(TPoint point) {
+    position_ = point;
+}
+
+void PainterDevice::LineTo(TPoint point, const TPen& pen) {
+    Segment(position_, point, pen);
+    position_ = point;
+}
+
+void PainterDevice::Polyline(std::span<const TPoint> points, const TPen& pen) {
+    for (size_t i = 1; i < points.size(); ++i) {
+        Segment(points[i - 1], points[i], pen);
+    }
+}
+
+// A one-pixel line through the middle of the pixels it covers, from the first pixel's
+// edge up to the end point, which is left out as on screen. Exclusive-or has no meaning
+// on paper: such a line is drawn plainly.
+void PainterDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
+    if (from == to) {
+        return;
+    }
+    const QPointF start(from.X + 0.5, from.Y + 0.5);
+    const QPointF end(to.X + 0.5, to.Y + 0.5);
+    const QPointF step = end - start;
+    const qreal length = std::max(std::abs(step.x()), std::abs(step.y()));
+    // Half a pixel back from the first pixel's centre, half a pixel short of the end's.
+    const QPointF half = step / (2 * length);
+    QPen line(ResolveColor(pen.Color, palette_), 1.0);
+    line.setCapStyle(Qt::FlatCap);
+    painter_.setPen(line);
+    painter_.drawLine(QLineF(start - half, end - half));
+}
+
+void PainterDevice::TextOut(TPoint at, const QString& text, const FontDescription& font,
+                            TColor color, TColor background) {
+    const QFont qtFont = ImageDevice::QtFont(font);
+    const QFontMetrics metrics(qtFont);
+    painter_.fillRect(QRectF(at.X, at.Y, metrics.horizontalAdvance(text), metrics.height()),
+                      ResolveColor(background, palette_));
+    painter_.setFont(qtFont);
+    painter_.setPen(ResolveColor(color, palette_));
+    painter_.drawText(QPointF(at.X, at.Y + metrics.ascent()), text);
+}
+
+QSize PainterDevice::TextExtent(const QString& text, const FontDescription& font) {
+    const QFontMetrics metrics(ImageDevice::QtFont(font));
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
