@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-tools-dev libqt6gui6 libgl-dev libxkbcommon-dev
+    qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-svg-dev libqt6gui6 libgl-dev libxkbcommon-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     fonts-liberation
-    xvfb xdotool x11-utils imagemagick openbox
+    xvfb xdotool x11-utils imagemagick openbox poppler-utils
 )
 
 missing=()
