@@ -75,6 +75,23 @@ void BM_PaintYear(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintYear)->Unit(benchmark::kMicrosecond);
 
+// The stored calendar painted at device pixel ratio 2: four times the pixels, with its
+// texts rasterised at that resolution.
+void BM_PaintHiDpi(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    QImage image = shown.calendar->PaintToImage(2);
+    for (auto _ : state) {
+        ImageDevice device(&image, QPoint(0, 0), shown.calendar->palette());
+        shown.calendar->PaintTo(device);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    ReportErrors(state, shown);
+    state.counters["device_width"] = image.width();
+    state.counters["device_height"] = image.height();
+}
+BENCHMARK(BM_PaintHiDpi)->Unit(benchmark::kMicrosecond);
+
 void BM_PaintFloor(benchmark::State& state) {
     ShownCalendar shown;
     shown.UseStoredLook();

@@ -1,8 +1,15 @@
 #include "YearCal.h"
 
 #include "ImageDevice.h"
+#include "YearCalAccessible.h"
 
 TVkYearCal::TVkYearCal(QWidget* owner) : TGraphicControl(owner) {
+    // The library gives every calendar its accessible interface, whoever uses it.
+    static const bool accessible = [] {
+        QAccessible::installFactory(&YearCalAccessible::Create);
+        return true;
+    }();
+    (void)accessible;
     SetControlStyle(ControlStyle() | csOpaque | csFixedWidth | csFixedHeight);
     // It sizes itself: a layout must neither stretch nor squeeze it.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -63,6 +70,19 @@ void TVkYearCal::SetLines(bool value) {
     Assign(FLines, value, kAnyValue);
 }
 
+void TVkYearCal::SetKeyboardNavigation(bool value) {
+    if (value == FKeyboardNavigation) {
+        return;
+    }
+    FKeyboardNavigation = value;
+    // Tab and a click give it focus; without keyboard use it never takes focus.
+    setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus);
+    if (!value && hasFocus()) {
+        clearFocus();
+    }
+    Repaint();
+}
+
 void TVkYearCal::SetNumColumns(std::uint8_t value) {
     // Five columns would leave the last grid row short: 12 is not a multiple of 5.
     Assign(FNumColumns, value, [](std::uint8_t columns) {
@@ -114,6 +134,24 @@ QSize TVkYearCal::sizeHint() const {
         GeometryFor(measure.TextExtent(QStringLiteral("8"), Font()->Description()));
     // A size that wrapped below zero shows nothing, as the control itself does.
     return {std::max<int>(0, geometry.ControlWidth()), std::max<int>(0, geometry.ControlHeight())};
+}
+
+void TVkYearCal::AnnounceLayout() {
+    const YearCalGeometry geometry = Geometry();
+    const std::array<int, 12> layout = {
+        FYear,         FDisplayYear,        geometry.RowHeight,   geometry.DigitWidth,
+        FNumColumns,   FVertDayGap,         FHorzDayGap,          FVertMonthGap,
+        FHorzMonthGap, geometry.MonthWidth, geometry.MonthHeight, 1};
+    if (layout == announcedLayout_) {
+        return;
+    }
+    announcedLayout_ = layout;
+    // Names follow the year, and every rectangle the metrics. Qt drops the events at once
+    // when no assistive technology listens.
+    QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
+    QAccessibleEvent moved(this, QAccessible::LocationChanged);
+    QAccessible::updateAccessibility(&moved);
 }
 
 YearCalGeometry TVkYearCal::Geometry() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "DateUtils.h"
@@ -37,11 +38,14 @@ class TVkYearCal : public TGraphicControl {
     Q_PROPERTY(int VertMonthGap READ VertMonthGap WRITE SetVertMonthGap)
     Q_PROPERTY(int HorzMonthGap READ HorzMonthGap WRITE SetHorzMonthGap)
     Q_PROPERTY(bool Lines READ Lines WRITE SetLines)
+    // Opt-in: the calendar takes focus and the keyboard moves and picks a day.
+    Q_PROPERTY(bool KeyboardNavigation READ KeyboardNavigation WRITE SetKeyboardNavigation)
     Q_CLASSINFO("Default.Enabled", "true")
     Q_CLASSINFO("Default.Visible", "true")
     Q_CLASSINFO("Default.Color", "-6")
     Q_CLASSINFO("Default.NumColumns", "4")
     Q_CLASSINFO("Default.Year", "1996")
+    Q_CLASSINFO("Default.KeyboardNavigation", "false")
 
 public:
     explicit TVkYearCal(QWidget* owner = nullptr);
@@ -72,6 +76,8 @@ public:
     void SetHorzMonthGap(std::uint8_t value);
     bool Lines() const { return FLines; }
     void SetLines(bool value);
+    bool KeyboardNavigation() const { return FKeyboardNavigation; }
+    void SetKeyboardNavigation(bool value);
 
     // What the last paint measured and read, and the last picked date.
     std::int16_t RowHeight() const { return FRowHeight; }
@@ -84,6 +90,20 @@ public:
     TDateTime SelectedDate() const { return FSelectedDate; }
 
     YearCalGeometry Geometry() const;
+
+    // Days as assistive technology and the keyboard reach them; a month and day outside
+    // Year's calendar, or a Year outside 1..9999, have no place.
+    int DaysInMonthOfYear(int month) const;
+    // The day's cell band in the control's pixels, as the last paint laid it out; empty
+    // before the first paint or when the day has no place.
+    QRect DayRect(int month, int day) const;
+    // Whether the last paint drew the day in CurDayColor.
+    bool IsToday(int month, int day) const;
+    // Does what a left click at the middle of the day's cell does.
+    void PressDay(int month, int day);
+    // The day the keyboard is on: today within Year, else 1 January, and after that the
+    // day last picked or moved to; 0 when Year has no days.
+    TDateTime FocusedDate() const;
 
     // The size the next paint gives the control, from its font and properties; layouts
     // give it exactly that, as the control sizes itself.
@@ -104,6 +124,9 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, std::int16_t x, std::int16_t y) override;
     void Click() override;
     void DblClick() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // The accessors' one pattern: an equal value or one outside the accepted set is
@@ -117,6 +140,11 @@ private:
     // False when the metrics cannot place the point (no paint yet, nothing measured).
     bool DateAtPoint(std::int16_t x, std::int16_t y);
     void DrawPressMarker();
+    void DrawFocusRect();
+    // Moves the keyboard's day to the date, kept within Year.
+    void MoveFocus(TDateTime date);
+    // Tells assistive technology that names or places of the days may have changed.
+    void AnnounceLayout();
     template <typename Signal>
     bool IsAssigned(Signal signal) const;
     bool PicksDates() const;
@@ -142,6 +170,11 @@ private:
     bool FDisplayYear = false;
     std::uint8_t FVertMonthGap = 0;
     std::uint8_t FHorzMonthGap = 0;
+    bool FKeyboardNavigation = false;
+    // The keyboard's day; 0 until a day is picked or moved to.
+    TDateTime FFocusedDate = 0;
+    // What assistive technology was last told of the layout.
+    std::array<int, 12> announcedLayout_{};
 
     // Whether the last press computed a date, and whether the last left press drew the
     // outline that its release removes; a press that failed or was ignored draws none.

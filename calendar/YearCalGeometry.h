@@ -51,6 +51,14 @@ struct YearCalGeometry {
     // The corner of the weekday letter or text row `row` (0 title, 1 header, 2.. weeks).
     std::int16_t RowTop(TPoint block, int row) const { return Wrap16(block.Y + row * RowPitch()); }
 
+    // The points whose hit test falls in a day cell's own column and row: the cell
+    // widened by its share of the gaps around it.
+    TRect CellBand(TPoint cellOrigin) const {
+        const int left = cellOrigin.X - HorzDayGap / 2;
+        const int top = cellOrigin.Y - VertDayGap / 2;
+        return {left, top, left + CellPitch(), top + RowPitch()};
+    }
+
     struct Cell {
         int Month;      // 1..12
         int DayColumn;  // 0 (Sunday) .. 6

@@ -60,11 +60,13 @@ void TVkYearCal::Paint() {
     }
 
     DaysPerMonth[2] = FebruaryLength(FYear);
+    AnnounceLayout();
 
     for (int month = 1; month <= 12; ++month) {
         const TPoint origin = geometry.BlockOrigin(month);
         DrawMonth(month, Wrap16(origin.X), Wrap16(origin.Y));
     }
+    DrawFocusRect();
 }
 
 void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {

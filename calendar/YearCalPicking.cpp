@@ -56,6 +56,36 @@ void TVkYearCal::DrawPressMarker() {
     }
 }
 
+int TVkYearCal::DaysInMonthOfYear(int month) const {
+    if (FYear < 1 || FYear > 9999 || month < 1 || month > 12) {
+        return 0;
+    }
+    return DaysInMonth(FYear, month);
+}
+
+QRect TVkYearCal::DayRect(int month, int day) const {
+    const YearCalGeometry geometry = Geometry();
+    if (day < 1 || day > DaysInMonthOfYear(month) || geometry.CellPitch() <= 0 ||
+        geometry.RowPitch() <= 0) {
+        return {};
+    }
+    const int slot = DayOfWeek(EncodeDate(FYear, month, 1)) - 1 + day - 1;
+    const TRect band =
+        geometry.CellBand(geometry.CellOrigin(geometry.BlockOrigin(month), slot % 7, slot / 7));
+    return QRect(QPoint(band.Left, band.Top), QPoint(band.Right - 1, band.Bottom - 1));
+}
+
+bool TVkYearCal::IsToday(int month, int day) const {
+    return FYear == FTodayYear && month == FTodayMonth && day == FTodayDay;
+}
+
+void TVkYearCal::PressDay(int month, int day) {
+    const QRect cell = DayRect(month, day);
+    if (!cell.isEmpty()) {
+        ClickAt(cell.center());
+    }
+}
+
 void TVkYearCal::MouseDown(TMouseButton button, TShiftState shift, std::int16_t x, std::int16_t y) {
     if (!PicksDates()) {
         return;
@@ -64,6 +94,10 @@ void TVkYearCal::MouseDown(TMouseButton button, TShiftState shift, std::int16_t 
     pressPlaced_ = DateAtPoint(x, y);
     if (!pressPlaced_) {
         return;
+    }
+    if (FKeyboardNavigation) {
+        // The keyboard goes on from the day picked.
+        MoveFocus(FSelectedDate);
     }
     if (button == mbLeft) {
         DrawPressMarker();

@@ -1,5 +1,6 @@
 #include "GraphicControl.h"
 
+#include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -386,6 +387,17 @@ void TGraphicControl::CanvasDeviceClosed() {
     const QRect drawn = canvasDrawn_;
     canvasDrawn_ = QRect();
     Present(drawn);
+}
+
+void TGraphicControl::ClickAt(QPoint at) {
+    const QPointF local(at);
+    const QPointF global = mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
 }
 
 bool TGraphicControl::IsOurs(const QMouseEvent* event) const {

@@ -97,6 +97,10 @@ public:
     // Runs Paint with the canvas drawing on the given device; errors pass on. The canvas
     // stays bound to it until the call returns.
     void PaintTo(DrawingDevice& device);
+    // A left click at the point as the mouse gives it: press and release through the
+    // same path as Qt's mouse events.
+    void ClickAt(QPoint at);
+
     // Paints the control with the painter, in the control's pixels mapped through the
     // painter's transform: onto an image, an SVG generator, a PDF writer or a printer.
     // Texts are drawn as texts and lines as lines. Errors pass on (a calendar's year

@@ -74,10 +74,15 @@ enum class TPenMode { pmCopy, pmXor };
 inline constexpr TPenMode pmCopy = TPenMode::pmCopy;
 inline constexpr TPenMode pmXor = TPenMode::pmXor;
 
-// One pixel wide and solid; only its colour and mode are ever changed.
+enum class TPenStyle { psSolid, psDot };
+inline constexpr TPenStyle psSolid = TPenStyle::psSolid;
+inline constexpr TPenStyle psDot = TPenStyle::psDot;
+
+// One pixel wide; a dotted pen draws every other pixel, starting with the first.
 struct TPen {
     TColor Color = clBlack;
     TPenMode Mode = pmCopy;
+    TPenStyle Style = psSolid;
 };
 
 // Always solid: setting a colour on the original's clear brush made it solid too.

@@ -264,6 +264,16 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
         return;
     }
     const QColor color = ResolveColor(pen.Color, palette_);
+    if (pen.Style == psDot && (from.X == to.X || from.Y == to.Y)) {
+        const int stepX = (to.X > from.X) - (to.X < from.X);
+        const int stepY = (to.Y > from.Y) - (to.Y < from.Y);
+        for (TPoint at = from; at != to; at = {at.X + stepX, at.Y + stepY}) {
+            if ((std::abs(at.X - from.X) + std::abs(at.Y - from.Y)) % 2 == 0) {
+                FillPixels(at.X, at.Y, at.X + 1, at.Y + 1, color, pen.Mode);
+            }
+        }
+        return;
+    }
     if (from.Y == to.Y) {
         const int left = from.X < to.X ? from.X : to.X + 1;
         const int right = from.X < to.X ? to.X : from.X + 1;

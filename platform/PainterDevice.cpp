@@ -45,6 +45,9 @@ void PainterDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     const QPointF half = step / (2 * length);
     QPen line(ResolveColor(pen.Color, palette_), 1.0);
     line.setCapStyle(Qt::FlatCap);
+    if (pen.Style == psDot) {
+        line.setStyle(Qt::DotLine);
+    }
     painter_.setPen(line);
     painter_.drawLine(QLineF(start - half, end - half));
 }

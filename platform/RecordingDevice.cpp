@@ -28,6 +28,7 @@ void RecordingDevice::LineTo(TPoint point, const TPen& pen) {
     call.Points = {point};
     call.Color = pen.Color;
     call.Mode = pen.Mode;
+    call.Style = pen.Style;
     calls_.push_back(std::move(call));
 }
 
@@ -46,6 +47,7 @@ void RecordingDevice::Polyline(std::span<const TPoint> points, const TPen& pen) 
     call.Points.assign(points.begin(), points.end());
     call.Color = pen.Color;
     call.Mode = pen.Mode;
+    call.Style = pen.Style;
     calls_.push_back(std::move(call));
 }
 

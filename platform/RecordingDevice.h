@@ -19,6 +19,7 @@ public:
         TColor Color = 0;            // fill, pen or text colour
         TColor Background = 0;       // TextOut
         TPenMode Mode = pmCopy;      // LineTo, Polyline
+        TPenStyle Style = psSolid;   // LineTo, Polyline
     };
 
     struct Line {

@@ -177,12 +177,15 @@ TEST(YearCalModel, EventsStartUnassignedAndConnectingOneRepaintsNothing) {
 
 TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults) {
     TVkYearCal calendar;
-    const QStringList published = {
-        "Name",         "Tag",         "Left",       "Top",         "Width",      "Height",
-        "Cursor",       "Hint",        "Enabled",    "Visible",     "Font",       "Color",
-        "ShowHint",     "DisplayYear", "MonthColor", "SundayColor", "WeekColor",  "CurDayColor",
-        "LineColor",    "NumColumns",  "Year",       "VertDayGap",  "HorzDayGap", "VertMonthGap",
-        "HorzMonthGap", "Lines"};
+    const QStringList published = {"Name",         "Tag",         "Left",
+                                   "Top",          "Width",       "Height",
+                                   "Cursor",       "Hint",        "Enabled",
+                                   "Visible",      "Font",        "Color",
+                                   "ShowHint",     "DisplayYear", "MonthColor",
+                                   "SundayColor",  "WeekColor",   "CurDayColor",
+                                   "LineColor",    "NumColumns",  "Year",
+                                   "VertDayGap",   "HorzDayGap",  "VertMonthGap",
+                                   "HorzMonthGap", "Lines",       "KeyboardNavigation"};
     EXPECT_EQ(PublishedProperties(calendar), published);
 
     const QStringList always = {"Name",       "Left",         "Top",          "Width",
@@ -198,11 +201,18 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
     calendar.SetYear(1997);
     calendar.SetNumColumns(6);
     calendar.SetEnabled(false);
-    const QStringList changed = {
-        "Name",         "Left",         "Top",         "Width",      "Height",      "Enabled",
-        "Font",         "Color",        "DisplayYear", "MonthColor", "SundayColor", "WeekColor",
-        "CurDayColor",  "LineColor",    "NumColumns",  "Year",       "VertDayGap",  "HorzDayGap",
-        "VertMonthGap", "HorzMonthGap", "Lines"};
+    calendar.SetKeyboardNavigation(true);
+    const QStringList changed = {"Name",         "Left",
+                                 "Top",          "Width",
+                                 "Height",       "Enabled",
+                                 "Font",         "Color",
+                                 "DisplayYear",  "MonthColor",
+                                 "SundayColor",  "WeekColor",
+                                 "CurDayColor",  "LineColor",
+                                 "NumColumns",   "Year",
+                                 "VertDayGap",   "HorzDayGap",
+                                 "VertMonthGap", "HorzMonthGap",
+                                 "Lines",        "KeyboardNavigation"};
     EXPECT_EQ(StoredProperties(calendar), changed);
 }
 
