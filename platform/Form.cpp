@@ -113,6 +113,9 @@ void TForm::Repaint() {
 }
 
 void TForm::Show() {
+    outerSize_ = size();
+    fittedMargins_ = QSize();
+    fitsLeft_ = 3;
     if (position_ == poScreenCenter) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect placement(QPoint(0, 0), size());
@@ -139,7 +142,52 @@ bool TForm::event(QEvent* event) {
     } else if (event->type() == QEvent::DynamicPropertyChange) {
         ApplyFontPart(this, static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName());
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    const QEvent::Type type = event->type();
+    // Only the window system's own moves and resizes bring news of the frame.
+    if ((type == QEvent::Move || type == QEvent::Resize) && event->spontaneous()) {
+        FitFrame();
+    }
+    return handled;
+}
+
+void TForm::FitFrame() {
+    // Qt sizes a window's client area, and learns its frame only once the window system
+    // has framed it: for a window shown maximised, when it is first restored. When the
+    // window system has put the window back at its stored size, framed, the client area
+    // takes what the frame leaves of that outer size, and the frame is placed as Position
+    // asks. A frameless window keeps the stored size as its client's. While the window
+    // manager restores a window its frame may still change (a maximised window's frame
+    // differs): a later move or resize that finds another frame around the fitted client
+    // fits again, one that finds the same ends the fitting, and other sizes (the user's)
+    // are left alone.
+    const Qt::WindowStates notRestored =
+        Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (fitsLeft_ == 0 || !isVisible() || (windowState() & notRestored) != 0) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QSize expected = fittedMargins_.isValid() ? outerSize_ - fittedMargins_ : outerSize_;
+    if (frame == client || client.size() != expected) {
+        return;
+    }
+    const QSize margins = frame.size() - client.size();
+    if (margins == fittedMargins_) {
+        fitsLeft_ = 0;
+        return;
+    }
+    --fitsLeft_;
+    fittedMargins_ = margins;
+    QRect placement(frame.topLeft(), outerSize_);
+    if (position_ == poScreenCenter) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            placement.moveCenter(screen->availableGeometry().center());
+        }
+    }
+    resize(outerSize_ - margins);
+    // A window's position is its frame's.
+    move(placement.topLeft());
 }
 
 void TForm::Watch(QObject* child) {

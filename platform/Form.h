@@ -58,7 +58,8 @@ public:
     void Repaint();
 
     // Shows the window as its stored placement says: its restored size placed as
-    // Position asks, then in its WindowState.
+    // Position asks, then in its WindowState. The stored size is the outer one, frame
+    // included; see FitFrame.
     void Show();
 
 protected:
@@ -68,9 +69,13 @@ protected:
 
 private:
     void Watch(QObject* child);
+    void FitFrame();
 
     TPosition position_ = poDesigned;
     TWindowState windowState_ = wsNormal;
+    QSize outerSize_;      // the stored size, frame included
+    QSize fittedMargins_;  // the frame's share of it when the client area was last fitted
+    int fitsLeft_ = 0;
     TFont font_;
     bool showHint_ = false;
 };

@@ -233,6 +233,18 @@ TEST_F(DemoWindow, StartsAsStored) {
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(128, 0, 0));
 }
 
+// Restored, the window's outer size is the stored 640 by 480, centred on the screen; the
+// client area is what the frame leaves.
+TEST_F(DemoWindow, RestoredFrameHasTheStoredSize) {
+    Form1->showNormal();
+    Settle();
+    const QMargins frame = Form1->windowHandle()->frameMargins();
+    EXPECT_EQ(Form1->frameGeometry().size(), QSize(640, 480));
+    EXPECT_EQ(Form1->frameGeometry().center(),
+              QGuiApplication::primaryScreen()->availableGeometry().center());
+    EXPECT_EQ(Form1->size(), QSize(640, 480).shrunkBy(frame)) << frame.left() << "," << frame.top();
+}
+
 TEST_F(DemoWindow, PanelSpansTheBottomAtEverySize) {
     const auto expectAtBottom = [] {
         EXPECT_EQ(Form1->Panel1->geometry(), QRect(0, Form1->height() - 76, Form1->width(), 76))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end check of the real program on a private X server, driven by real X input:
 # start-up, "Next Year" in the caption, a clicked day in the label, the calendar's silver
-# block on screen, and a clean exit when the window is closed. Every wait is bounded.
+# block on screen, the restored window's outer size, and a clean exit when the window is
+# closed. Every wait is bounded.
 #
 # Usage: e2e_demo.sh PATH/TO/yearcal-demo   (needs Xvfb, openbox, xdotool, ImageMagick)
 set -euo pipefail
@@ -193,6 +194,32 @@ label_changed() {
     ! cmp -s <("$convert" "$work/label-before.png" rgb:-) <("$convert" "$work/label-after.png" rgb:-)
 }
 wait_for 10 label_changed || fail "the label did not change after a click on a day"
+
+# Restored, the window's outer size is the stored 640 by 480, centred on the 1024 by 768
+# screen, and the client area is what the frame leaves. The frame is what the window
+# manager reports: its extents around the client area.
+frame=""
+read_frame() {
+    local extents left right top bottom x y w h
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
+    read -r left right top bottom <<<"$extents"
+    [ -n "$bottom" ] || return 1
+    geometry=$(xwininfo -id "$window")
+    x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+    y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
+    w=$(awk '/Width:/ {print $NF}' <<<"$geometry")
+    h=$(awk '/Height:/ {print $NF}' <<<"$geometry")
+    frame="$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top)) client ${w}x${h}"
+    frame_top=$top
+}
+read_frame || fail "the window manager reports no frame extents"
+# A double click on the title bar, as a user restores a window.
+xdotool mousemove --sync $((origin_x + 300)) $((origin_y - frame_top / 2)) \
+    click --repeat 2 --delay 80 1
+restored_as_stored() {
+    read_frame && [ "${frame%% *}" = "640x480+192+144" ]
+}
+wait_for 10 restored_as_stored || fail "restored frame: $frame, expected 640x480+192+144"
 
 # Closing the window ends the program with exit code 0.
 # Real key presses: the window manager takes Alt+F4 and asks the window to close.
