@@ -200,7 +200,7 @@ wait_for 10 label_changed || fail "the label did not change after a click on a d
 # manager reports: its extents around the client area.
 frame=""
 read_frame() {
-    local extents left right top bottom x y w h
+    local extents left right top bottom x y w h geometry
     extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
     read -r left right top bottom <<<"$extents"
     [ -n "$bottom" ] || return 1
