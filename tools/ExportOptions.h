@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "DateUtils.h"
+
+class TVkYearCal;
+
+enum class ExportFormat { Png, Svg, Pdf };
+
+// What to write besides the calendar's own properties.
+struct ExportJob {
+    QString Output;
+    ExportFormat Format = ExportFormat::Png;
+    // Unset: the system date. 0: no day is today, so none is marked.
+    std::optional<TDateTime> Today;
+    // PNG only: the device pixel ratio.
+    qreal Scale = 1;
+    // PDF only.
+    QPageSize::PageSizeId Page = QPageSize::A4;
+    QPageLayout::Orientation Orientation = QPageLayout::Landscape;
+};
+
+struct ParsedArguments {
+    enum class Action { Export, Help, Error };
+    Action What = Action::Error;
+    ExportJob Job;
+    // For Action::Error: one line naming the option, the value and what is accepted.
+    QString Error;
+};
+
+// The look of the demonstration window's stored calendar, showing the given year.
+void ApplyStoredLook(TVkYearCal& calendar, int year);
+
+// Reads the command line (without the program's name) into the calendar and the job.
+// Every calendar value passes through the calendar's own accessor; one that the accessor
+// refuses is an error here, where the calendar would drop it silently. The calendar
+// should hold its defaults (ApplyStoredLook) beforehand.
+ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& calendar);
+
+// The text of --help: usage and every option with its default, for the year shown when no
+// --year is given.
+QString ExportUsage(int defaultYear);
