@@ -14,7 +14,7 @@
 namespace {
 
 // A PNG beyond this many pixels would take gigabytes of memory to paint.
-constexpr qreal kLargestPngPixels = 100'000'000;
+constexpr qint64 kLargestPngPixels = 100'000'000;
 // The screen's logical resolution, which the calendar's pixels stand for.
 constexpr qreal kScreenDotsPerMetre = kScreenPixelsPerInch / 0.0254;
 constexpr qreal kPageMarginMillimetres = 10;
@@ -62,13 +62,14 @@ void PaintFitted(TVkYearCal& calendar, QPainter& painter, const QSizeF& area) {
 
 QByteArray Png(TVkYearCal& calendar, qreal scale, QString& error) {
     const QSize size = calendar.sizeHint();
-    const qreal pixels = size.width() * scale * size.height() * scale;
-    if (pixels > kLargestPngPixels) {
+    const qint64 width = static_cast<qint64>(std::ceil(size.width() * scale));
+    const qint64 height = static_cast<qint64>(std::ceil(size.height() * scale));
+    if (width * height > kLargestPngPixels) {
         error = QStringLiteral(
                     "the picture would be %1 x %2 pixels; PNG output is limited to %3 "
                     "million pixels")
-                    .arg(std::ceil(size.width() * scale))
-                    .arg(std::ceil(size.height() * scale))
+                    .arg(width)
+                    .arg(height)
                     .arg(kLargestPngPixels / 1'000'000);
         return {};
     }

@@ -1,0 +1,594 @@
+// The exporter: its options reach the calendar through the accessors, its files hold what
+// the screen shows (PNG) or the same texts and lines as vectors (SVG, PDF), and bad input
+// fails with one line, exit code 2 and no file.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ExportOptions.h"
+#include "Unit1.h"
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Finished RunProgram(const QString& program, const QStringList& arguments,
+                    const QString& directory) {
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    // System error texts in one language, whatever the machine's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Finished run;
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit) {
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+Finished RunExport(const QStringList& arguments, const QString& directory) {
+    return RunProgram(QStringLiteral(YEARCAL_EXPORT), arguments, directory);
+}
+
+// Every text a calendar of the year draws, in the order it draws them: per month its
+// name, the weekday letters, then its days.
+QStringList CalendarTexts(int year) {
+    QStringList texts;
+    for (int month = 1; month <= 12; ++month) {
+        texts << LongMonthName(month);
+        for (const QChar letter : QStringLiteral("DSTQQSS")) {
+            texts << QString(letter);
+        }
+        for (int day = 1; day <= DaysInMonth(year, month); ++day) {
+            texts << QString::number(day);
+        }
+    }
+    return texts;
+}
+
+int CurrentYear() {
+    return QDate::currentDate().year();
+}
+
+// The number of pixels that differ, or -1 when the sizes differ.
+qsizetype DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return -1;
+    }
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    qsizetype differing = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            differing += left.pixel(x, y) != right.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+QStringList Entries(const QString& directory) {
+    return QDir(directory).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& contents) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+// ---------------------------------------------------------------------------------------
+// Options, read in-process.
+
+struct OptionCase {
+    std::string name;
+    QStringList arguments;
+    std::function<void(const TVkYearCal&, const ExportJob&)> check;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportOptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(ExportOptionTest, ReachesTheCalendarOrTheJob) {
+    const OptionCase& c = GetParam();
+    TVkYearCal calendar;
+    ApplyStoredLook(calendar, 2030);
+    const ParsedArguments parsed = ParseExportArguments(c.arguments, calendar);
+    ASSERT_EQ(parsed.What, ParsedArguments::Action::Export) << parsed.Error.toStdString();
+    c.check(calendar, parsed.Job);
+}
+
+using Cal = const TVkYearCal&;
+using Job = const ExportJob&;
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ExportOptionTest,
+    ::testing::Values(OptionCase{"DefaultsOnly",
+                                 {"year.png"},
+                                 [](Cal c, Job job) {
+                                     EXPECT_EQ(c.Year(), 2030);
+                                     EXPECT_EQ(job.Output, "year.png");
+                                     EXPECT_EQ(job.Format, ExportFormat::Png);
+                                     EXPECT_FALSE(job.Today.has_value());
+                                     EXPECT_EQ(job.Scale, 1);
+                                     EXPECT_EQ(job.Page, QPageSize::A4);
+                                     EXPECT_EQ(job.Orientation, QPageLayout::Landscape);
+                                 }},
+                      OptionCase{"Year",
+                                 {"--year", "2027", "y.svg"},
+                                 [](Cal c, Job job) {
+                                     EXPECT_EQ(c.Year(), 2027);
+                                     EXPECT_EQ(job.Format, ExportFormat::Svg);
+                                 }},
+                      // The accessor's own mapping, as in the window.
+                      OptionCase{"TwoDigitYear",
+                                 {"--year=97", "y.png"},
+                                 [](Cal c, Job) { EXPECT_EQ(c.Year(), 1997); }},
+                      OptionCase{"Columns",
+                                 {"--num-columns", "6", "y.png"},
+                                 [](Cal c, Job) { EXPECT_EQ(c.NumColumns(), 6); }},
+                      OptionCase{"Font",
+                                 {"--font-name", "DejaVu Serif", "--font-size", "12",
+                                  "--font-color", "clGrayText", "y.png"},
+                                 [](Cal c, Job) {
+                                     EXPECT_EQ(c.Font()->Name(), "DejaVu Serif");
+                                     EXPECT_EQ(c.Font()->Height(), -16);
+                                     EXPECT_EQ(c.Font()->Color(), clGrayText);
+                                 }},
+                      // As "DecSize" below 1 hands them over: 0 asks for the default, a negative
+                      // size becomes a positive cell height.
+                      OptionCase{"FontSizeZero",
+                                 {"--font-size", "0", "y.png"},
+                                 [](Cal c, Job) { EXPECT_EQ(c.Font()->Height(), 0); }},
+                      OptionCase{"FontSizeNegative",
+                                 {"--font-size", "-3", "y.png"},
+                                 [](Cal c, Job) { EXPECT_EQ(c.Font()->Height(), 4); }},
+                      OptionCase{"ColourForms",
+                                 {"--color", "white", "--month-color", "ClTeal", "--week-color",
+                                  "#102030", "--sunday-color", "-6", "--cur-day-color", "0xFF00",
+                                  "--line-color", "255", "y.png"},
+                                 [](Cal c, Job) {
+                                     EXPECT_EQ(c.Color(), clWhite);
+                                     EXPECT_EQ(c.MonthColor(), clTeal);
+                                     EXPECT_EQ(c.WeekColor(), RgbColor(0x10, 0x20, 0x30));
+                                     EXPECT_EQ(c.SundayColor(), clWindow);
+                                     EXPECT_EQ(c.CurDayColor(), clLime);
+                                     EXPECT_EQ(c.LineColor(), clRed);
+                                 }},
+                      OptionCase{"Flags",
+                                 {"--no-lines", "--display-year", "y.png"},
+                                 [](Cal c, Job) {
+                                     EXPECT_FALSE(c.Lines());
+                                     EXPECT_TRUE(c.DisplayYear());
+                                 }},
+                      OptionCase{"GapsAtTheirLimits",
+                                 {"--vert-day-gap", "50", "--horz-day-gap", "1", "--vert-month-gap",
+                                  "255", "--horz-month-gap", "1", "y.png"},
+                                 [](Cal c, Job) {
+                                     EXPECT_EQ(c.VertDayGap(), 50);
+                                     EXPECT_EQ(c.HorzDayGap(), 1);
+                                     EXPECT_EQ(c.VertMonthGap(), 255);
+                                     EXPECT_EQ(c.HorzMonthGap(), 1);
+                                 }},
+                      OptionCase{"TodayAndScale",
+                                 {"--today", "2024-02-29", "--scale", "1.5", "y.PNG"},
+                                 [](Cal, Job job) {
+                                     EXPECT_EQ(job.Today, EncodeDate(2024, 2, 29));
+                                     EXPECT_EQ(job.Scale, 1.5);
+                                 }},
+                      OptionCase{"NoToday",
+                                 {"--today", "none", "y.png"},
+                                 [](Cal, Job job) { EXPECT_EQ(job.Today, 0); }},
+                      OptionCase{"Page",
+                                 {"--page", "letter", "--portrait", "y.pdf"},
+                                 [](Cal, Job job) {
+                                     EXPECT_EQ(job.Format, ExportFormat::Pdf);
+                                     EXPECT_EQ(job.Page, QPageSize::Letter);
+                                     EXPECT_EQ(job.Orientation, QPageLayout::Portrait);
+                                 }},
+                      OptionCase{"FileAfterDoubleDash",
+                                 {"--", "--odd.svg"},
+                                 [](Cal, Job job) { EXPECT_EQ(job.Output, "--odd.svg"); }}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
+
+// The defaults are the demonstration window's stored calendar, read from the real window.
+TEST(ExportDefaults, AreTheDemonstrationWindowsStoredCalendar) {
+    CreateForm(Form1);
+    ASSERT_NE(Form1, nullptr);
+    const TVkYearCal& stored = *Form1->VkYearCal1;
+    TVkYearCal calendar;
+    ApplyStoredLook(calendar, 1997);
+    EXPECT_EQ(calendar.Font()->Name(), stored.Font()->Name());
+    EXPECT_EQ(calendar.Font()->Height(), stored.Font()->Height());
+    EXPECT_EQ(calendar.Font()->Color(), stored.Font()->Color());
+    EXPECT_EQ(calendar.Font()->Style(), stored.Font()->Style());
+    for (const char* property : {"Color", "DisplayYear", "MonthColor", "SundayColor", "WeekColor",
+                                 "CurDayColor", "LineColor", "NumColumns", "Year", "VertDayGap",
+                                 "HorzDayGap", "VertMonthGap", "HorzMonthGap", "Lines"}) {
+        EXPECT_EQ(calendar.property(property), stored.property(property)) << property;
+    }
+    delete Form1;
+    Form1 = nullptr;
+    SetMainForm(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// The program.
+
+TEST(ExportProgram, HelpListsEveryOptionWithItsDefault) {
+    QTemporaryDir directory;
+    const Finished run = RunExport({"--help"}, directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("Usage: yearcal-export [options] FILE\n"));
+    EXPECT_TRUE(Entries(directory.path()).isEmpty());
+    const QStringList lines = run.out.split('\n');
+    const auto lineOf = [&](const QString& option) {
+        for (const QString& line : lines) {
+            if (line.startsWith("  " + option + ' ')) {
+                return line;
+            }
+        }
+        return QString();
+    };
+    const std::vector<std::pair<QString, QString>> defaults = {
+        {"--year", QStringLiteral("(default %1, the current year)").arg(CurrentYear())},
+        {"--num-columns", "(default 4)"},
+        {"--font-name", "(default Arial)"},
+        {"--font-size", "(default 8)"},
+        {"--font-color", "(default clWindowText)"},
+        {"--color", "(default clSilver)"},
+        {"--month-color", "(default clNavy)"},
+        {"--week-color", "(default clMaroon)"},
+        {"--sunday-color", "(default clRed)"},
+        {"--cur-day-color", "(default clBlue)"},
+        {"--line-color", "(default clBlack)"},
+        {"--lines", "(default)"},
+        {"--no-display-year", "(default)"},
+        {"--vert-day-gap", "(default 0)"},
+        {"--horz-day-gap", "(default 8)"},
+        {"--vert-month-gap", "(default 8)"},
+        {"--horz-month-gap", "(default 10)"},
+        {"--today", "(default the system date)"},
+        {"--scale", "(default 1)"},
+        {"--page", "(default A4)"},
+        {"--landscape", "(default)"},
+    };
+    for (const auto& [option, shown] : defaults) {
+        EXPECT_TRUE(lineOf(option).endsWith(shown))
+            << option.toStdString() << ": " << lineOf(option).toStdString();
+    }
+    for (const QString option : {"--no-lines", "--display-year", "--portrait", "--help"}) {
+        EXPECT_FALSE(lineOf(option).isEmpty()) << option.toStdString();
+    }
+}
+
+// At ratio 1 the file is the demonstration window's calendar at start-up, pixel for pixel;
+// at ratio 2 it is the calendar's own picture at that ratio.
+TEST(ExportProgram, PngIsWhatTheDemonstrationWindowShows) {
+    SetTodaySource([] { return EncodeDate(1997, 6, 10); });
+    CreateForm(Form1);
+    ASSERT_NE(Form1, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    TVkYearCal& shown = *Form1->VkYearCal1;
+    ASSERT_EQ(shown.SurfaceOrigin(), QPoint(0, 0));
+    ASSERT_EQ(shown.Surface().size(), shown.size()) << "the whole calendar is on screen";
+
+    QTemporaryDir directory;
+    // An existing file is replaced once the new one is complete.
+    WriteAll(directory.filePath("year.png"), "old");
+    Finished run =
+        RunExport({"--year", "1997", "--today", "1997-06-10", "year.png"}, directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, "");
+    const QImage png(directory.filePath("year.png"));
+    EXPECT_EQ(DifferingPixels(png, shown.Surface()), 0);
+
+    run = RunExport({"--year", "1997", "--today", "1997-06-10", "--scale", "2", "year2.png"},
+                    directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage doubled(directory.filePath("year2.png"));
+    EXPECT_EQ(doubled.size(), shown.size() * 2);
+    EXPECT_EQ(DifferingPixels(doubled, shown.PaintToImage(2)), 0);
+    EXPECT_EQ(Entries(directory.path()), QStringList({"year.png", "year2.png"}));
+
+    delete Form1;
+    Form1 = nullptr;
+    SetMainForm(nullptr);
+    SetTodaySource(nullptr);
+}
+
+// Texts are texts in drawing order, lines are lines, nothing is an image; today is marked
+// in the current-day colour and nowhere else.
+TEST(ExportProgram, SvgHoldsTheTextsAndLinesAsVectors) {
+    QTemporaryDir directory;
+    const Finished run =
+        RunExport({"--year", "2027", "--today", "2027-03-10", "year.svg"}, directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    QFile file(directory.filePath("year.svg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&file);
+    QStringList texts;
+    QStringList blueTexts;
+    int lines = 0;
+    int images = 0;
+    while (!svg.atEnd()) {
+        if (svg.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const QStringView name = svg.name();
+        if (name == u"text") {
+            const bool blue = svg.attributes().value("fill") == u"#0000ff";
+            texts << svg.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (blue) {
+                blueTexts << QStringLiteral("%1@%2").arg(texts.back()).arg(texts.size() - 1);
+            }
+        } else if (name == u"polyline" || name == u"line" || name == u"path") {
+            ++lines;
+        } else if (name == u"image") {
+            ++images;
+        }
+    }
+    ASSERT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+    const QStringList expected = CalendarTexts(2027);
+    EXPECT_EQ(texts, expected);
+    // March 10th: after January, February and March's own name and letters.
+    const qsizetype march10 = (1 + 7 + 31) + (1 + 7 + 28) + (1 + 7) + 9;
+    EXPECT_EQ(blueTexts, QStringList({QStringLiteral("10@%1").arg(march10)}));
+    EXPECT_EQ(lines, 3 + 2) << "three lines between four columns, two between three rows";
+    EXPECT_EQ(images, 0);
+}
+
+struct PageCase {
+    std::string name;
+    QStringList arguments;
+    QSizeF points;  // the page, width by height
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportPdfTest : public ::testing::TestWithParam<PageCase> {};
+
+// The year defaults to the current one. pdftotext -raw reads the texts in the order they
+// were drawn: month by month, name, letters, days.
+TEST_P(ExportPdfTest, HoldsTheYearAsTextCentredOnThePage) {
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (pdftotext.isEmpty() || pdfinfo.isEmpty() || pdftoppm.isEmpty()) {
+        GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo, pdftoppm) is not installed";
+    }
+    const PageCase& c = GetParam();
+    QTemporaryDir directory;
+    Finished run =
+        RunExport(QStringList({"--today", "none"}) + c.arguments + QStringList({"year.pdf"}),
+                  directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    run = RunProgram(pdftotext, {"-raw", "year.pdf", "-"}, directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList words = run.out.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    EXPECT_EQ(words, CalendarTexts(CurrentYear()));
+
+    const QByteArray pdf = ReadAll(directory.filePath("year.pdf"));
+    EXPECT_FALSE(QString::fromLatin1(pdf).contains(QRegularExpression("/Subtype\\s*/Image")));
+
+    run = RunProgram(pdfinfo, {"year.pdf"}, directory.path());
+    const QRegularExpressionMatch size =
+        QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(run.out);
+    ASSERT_TRUE(size.hasMatch()) << run.out.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), c.points.width(), 1);
+    EXPECT_NEAR(size.captured(2).toDouble(), c.points.height(), 1);
+
+    // At 72 pixels per inch a pixel is a point. The calendar's background is the only
+    // thing that is not white: it fills the 10 mm margins one way and is centred.
+    run = RunProgram(pdftoppm, {"-r", "72", "-png", "-singlefile", "year.pdf", "page"},
+                     directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage page =
+        QImage(directory.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    QRect painted;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (page.pixel(x, y) != qRgb(255, 255, 255)) {
+                painted |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    const double margin = 10 / 25.4 * 72;
+    const int left = painted.left();
+    const int right = page.width() - 1 - painted.right();
+    const int top = painted.top();
+    const int bottom = page.height() - 1 - painted.bottom();
+    EXPECT_LE(std::abs(left - right), 2) << left << " " << right;
+    EXPECT_LE(std::abs(top - bottom), 2) << top << " " << bottom;
+    EXPECT_NEAR(std::min(left, top), margin, 1.5);
+    EXPECT_GE(std::max(left, top), margin - 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ExportPdfTest,
+    ::testing::Values(PageCase{"A4LandscapeByDefault", {}, {842, 595}},
+                      // Two columns make the calendar taller than wide: it fills the page's height.
+                      PageCase{"A3TwoColumns", {"--page", "A3", "--num-columns", "2"}, {1191, 842}},
+                      PageCase{"LetterPortrait", {"--page", "Letter", "--portrait"}, {612, 792}},
+                      PageCase{"LegalPortrait", {"--page=legal", "--portrait"}, {612, 1008}}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
+
+struct BadInput {
+    std::string name;
+    QStringList arguments;
+    QString message;
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Beside the output an existing file, a folder and a plain file: afterwards the folder
+// holds exactly what it held, and the existing file is unchanged.
+void ExpectFailureLeavesNothing(const QStringList& arguments, const QString& message) {
+    QTemporaryDir directory;
+    WriteAll(directory.filePath("keep.png"), "old");
+    WriteAll(directory.filePath("plain.txt"), "");
+    ASSERT_TRUE(QDir(directory.path()).mkdir("folder.png"));
+    const QStringList before = Entries(directory.path());
+
+    const Finished run = RunExport(arguments, directory.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "yearcal-export: " + message + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Entries(directory.path()), before);
+    EXPECT_EQ(ReadAll(directory.filePath("keep.png")), "old");
+}
+
+class ExportBadInputTest : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(ExportBadInputTest, GivesOneLineExitCode2AndNoFile) {
+    ExpectFailureLeavesNothing(GetParam().arguments, GetParam().message);
+}
+
+// Sizes the settings give: beyond the 16-bit layout, and beyond what a PNG may hold.
+TEST(ExportProgram, PicturesBeyondTheirLimitsFailWithoutAFile) {
+    TVkYearCal calendar;
+    ApplyStoredLook(calendar, CurrentYear());
+    calendar.Font()->SetSize(1600);
+    ASSERT_TRUE(calendar.sizeHint().isEmpty()) << "the layout no longer wraps at 1600 points";
+    ExpectFailureLeavesNothing({"--font-size", "1600", "keep.png"},
+                               "keep.png: the calendar is too large to lay out with these "
+                               "settings (over 32767 pixels)");
+
+    calendar.Font()->SetSize(200);
+    const QSize size = calendar.sizeHint() * 16;
+    ASSERT_GT(qint64{size.width()} * size.height(), 100'000'000);
+    ExpectFailureLeavesNothing({"--scale", "16", "--font-size", "200", "keep.png"},
+                               QStringLiteral("keep.png: the picture would be %1 x %2 pixels; PNG "
+                                              "output is limited to 100 million pixels")
+                                   .arg(size.width())
+                                   .arg(size.height()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ExportBadInputTest,
+    ::testing::Values(
+        BadInput{"UnknownOption",
+                 {"--frobnicate", "keep.png"},
+                 "unknown option --frobnicate (see --help)"},
+        BadInput{"UnknownShortOption", {"-x", "keep.png"}, "unknown option -x (see --help)"},
+        BadInput{"MissingValue", {"keep.png", "--year"}, "--year: missing value (N)"},
+        BadInput{"FlagWithValue", {"--lines=yes", "keep.png"}, "--lines takes no value"},
+        BadInput{"ColumnsRefused",
+                 {"--num-columns", "5", "keep.png"},
+                 "--num-columns 5: accepted values are 1, 2, 3, 4 and 6"},
+        BadInput{"VertDayGapRefused",
+                 {"--vert-day-gap", "51", "keep.png"},
+                 "--vert-day-gap 51: accepted values are 0 to 50"},
+        BadInput{"HorzDayGapZero",
+                 {"--horz-day-gap", "0", "keep.png"},
+                 "--horz-day-gap 0: accepted values are 1 to 255"},
+        // 300 would reach a byte-wide accessor as 44, which it takes.
+        BadInput{"HorzMonthGapBeyondAByte",
+                 {"--horz-month-gap", "300", "keep.png"},
+                 "--horz-month-gap 300: accepted values are 1 to 255"},
+        BadInput{"VertMonthGapNotANumber",
+                 {"--vert-month-gap", "8px", "keep.png"},
+                 "--vert-month-gap 8px: accepted values are 1 to 255"},
+        BadInput{"YearAbove9999",
+                 {"--year", "10000", "keep.png"},
+                 "--year 10000: Argumento inválido para decodificação de data"},
+        // Mapped by the accessor to -1.
+        BadInput{"YearMappedBelow1",
+                 {"--year", "-1901", "keep.png"},
+                 "--year -1901: Argumento inválido para decodificação de data"},
+        BadInput{"YearBeyond16Bits",
+                 {"--year", "65536", "keep.png"},
+                 "--year 65536: Argumento inválido para decodificação de data"},
+        BadInput{"YearNotANumber",
+                 {"--year", "next", "keep.png"},
+                 "--year next: accepted values are the years 1 to 9999 (below 100, 1900 is "
+                 "added)"},
+        BadInput{"FontSizeNotANumber",
+                 {"--font-size", "8.5", "keep.png"},
+                 "--font-size 8.5: accepted values are whole numbers of points"},
+        BadInput{"ColourUnknown",
+                 {"--color", "beige", "keep.png"},
+                 "--color beige: accepted values are colour names such as clSilver or silver, "
+                 "#rrggbb and TColor numbers"},
+        BadInput{"ColourShortHex",
+                 {"--line-color", "#12345", "keep.png"},
+                 "--line-color #12345: accepted values are colour names such as clSilver or "
+                 "silver, #rrggbb and TColor numbers"},
+        BadInput{"TodayNoSuchDay",
+                 {"--today", "1997-02-29", "keep.png"},
+                 "--today 1997-02-29: accepted values are a date YYYY-MM-DD of the years 0001 "
+                 "to 9999, and none"},
+        BadInput{"TodayOtherFormat",
+                 {"--today", "10/06/1997", "keep.png"},
+                 "--today 10/06/1997: accepted values are a date YYYY-MM-DD of the years 0001 "
+                 "to 9999, and none"},
+        BadInput{"ScaleZero",
+                 {"--scale", "0", "keep.png"},
+                 "--scale 0: accepted values are numbers above 0 up to 16"},
+        BadInput{"PageUnknown",
+                 {"--page", "A5", "keep.pdf"},
+                 "--page A5: accepted values are A4, A3, Letter and Legal"},
+        BadInput{"PageForPng",
+                 {"--page", "A3", "keep.png"},
+                 "--page A3: only for PDF output, not for keep.png"},
+        BadInput{"ScaleForSvg",
+                 {"--scale", "2", "keep.svg"},
+                 "--scale 2: only for PNG output, not for keep.svg"},
+        BadInput{"UnknownSuffix",
+                 {"keep.jpg"},
+                 "keep.jpg: unknown file type; the name must end in .png, .svg or .pdf"},
+        BadInput{"NoFile", {"--year", "2027"}, "missing output FILE (see --help)"},
+        BadInput{"TwoFiles", {"a.png", "b.png"}, "one output FILE only, not a.png, b.png"},
+        BadInput{"NoSuchFolder",
+                 {"missing/year.png"},
+                 "cannot write missing/year.png: No such file or directory"},
+        BadInput{"TargetIsAFolder",
+                 {"folder.png"},
+                 "cannot write folder.png: Filename refers to a directory"},
+        BadInput{"ParentIsAFile",
+                 {"plain.txt/year.png"},
+                 "cannot write plain.txt/year.png: Not a directory"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+}  // namespace
