@@ -1,5 +1,8 @@
 #include "YearCal.h"
 
+#include <QLocale>
+#include <cmath>
+
 #include "ImageDevice.h"
 #include "YearCalAccessible.h"
 
@@ -83,6 +86,118 @@ void TVkYearCal::SetKeyboardNavigation(bool value) {
     Repaint();
 }
 
+void TVkYearCal::SetLocale(const QString& value) {
+    if (value == FLocale) {
+        return;
+    }
+    FLocale = value;
+    localeMonths_ = {};
+    localeWeekdays_ = {};
+    // Qt answers an unknown or malformed name with its C locale, which is not the
+    // built-in Portuguese: such a name keeps the built-in names.
+    const QLocale locale(value);
+    const bool known =
+        !value.isEmpty() && (locale.language() != QLocale::C || value == QLatin1String("C") ||
+                             value == QLatin1String("POSIX"));
+    if (known) {
+        for (int month = 1; month <= 12; ++month) {
+            localeMonths_[static_cast<size_t>(month - 1)] =
+                locale.standaloneMonthName(month, QLocale::LongFormat);
+        }
+        for (int weekday = 1; weekday <= 7; ++weekday) {
+            // Qt counts Monday as 1 and Sunday as 7.
+            const int qtDay = weekday == 1 ? 7 : weekday - 1;
+            const QString narrow = locale.standaloneDayName(qtDay, QLocale::NarrowFormat);
+            const qsizetype first = narrow.size() > 1 && narrow.at(0).isHighSurrogate() ? 2 : 1;
+            localeWeekdays_[static_cast<size_t>(weekday - 1)] = narrow.left(first);
+        }
+    }
+    updateGeometry();
+    Repaint();
+}
+
+const QString& TVkYearCal::MonthTitle(int month) const {
+    const QString& name = localeMonths_[static_cast<size_t>(month - 1)];
+    return name.isEmpty() ? LongMonthName(month) : name;
+}
+
+const QString& TVkYearCal::WeekdayLetter(int weekday) const {
+    static const std::array<QString, 7> kBuiltIn = [] {
+        std::array<QString, 7> letters;
+        for (size_t i = 0; i < letters.size(); ++i) {
+            letters[i] = QString(QLatin1Char(WeekDayLetters[i]));
+        }
+        return letters;
+    }();
+    const QString& letter = localeWeekdays_[static_cast<size_t>(weekday - 1)];
+    return letter.isEmpty() ? kBuiltIn[static_cast<size_t>(weekday - 1)] : letter;
+}
+
+void TVkYearCal::SetFirstDayOfWeek(int value) {
+    Assign(FFirstDayOfWeek, value, [](int weekday) { return weekday >= 1 && weekday <= 7; });
+}
+
+void TVkYearCal::SetWeekNumbers(bool value) {
+    Assign(FWeekNumbers, value, kAnyValue);
+}
+
+void TVkYearCal::SetWeekNumberColor(TColor value) {
+    Assign(FWeekNumberColor, value, kAnyValue);
+}
+
+bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color) {
+    // Whole days only; NaN fails every comparison and is refused with the rest.
+    const TDateTime from = std::floor(std::min(first, last));
+    const TDateTime to = std::floor(std::max(first, last));
+    static const TDateTime kLastDay = EncodeDate(9999, 12, 31);
+    if (!(from >= 1) || !(to <= kLastDay)) {
+        return false;
+    }
+    FMarks.push_back({from, to, color});
+    marksChanged_ = true;
+    Repaint();
+    return true;
+}
+
+void TVkYearCal::ClearMarks() {
+    if (FMarks.empty()) {
+        return;
+    }
+    FMarks.clear();
+    marksChanged_ = true;
+    Repaint();
+}
+
+const TColor* TVkYearCal::MarkOf(TDateTime day) {
+    if (FMarks.empty() || FYear < 1 || FYear > 9999) {
+        return nullptr;
+    }
+    const TDateTime first = EncodeDate(FYear, 1, 1);
+    if (marksChanged_ || markedYear_ != FYear) {
+        const size_t days = static_cast<size_t>(EncodeDate(FYear, 12, 31) - first) + 1;
+        markColors_.assign(days, 0);
+        marked_.assign(days, false);
+        for (const TDayMark& mark : FMarks) {
+            // Later marks are applied later, so they win where marks overlap.
+            const TDateTime from = std::max(mark.First, first);
+            const TDateTime to = std::min(mark.Last, first + static_cast<double>(days) - 1);
+            for (TDateTime at = from; at <= to; ++at) {
+                const size_t index = static_cast<size_t>(at - first);
+                markColors_[index] = mark.Color;
+                marked_[index] = true;
+            }
+        }
+        markedYear_ = FYear;
+        marksChanged_ = false;
+    }
+    const double index = day - first;
+    if (index < 0 || index >= static_cast<double>(marked_.size()) ||
+        !marked_[static_cast<size_t>(index)]) {
+        return nullptr;
+    }
+    return &markColors_[static_cast<size_t>(index)];
+}
+
 void TVkYearCal::SetNumColumns(std::uint8_t value) {
     // Five columns would leave the last grid row short: 12 is not a multiple of 5.
     Assign(FNumColumns, value, [](std::uint8_t columns) {
@@ -118,13 +233,15 @@ YearCalGeometry TVkYearCal::GeometryFor(QSize digit) const {
     const std::int16_t digitWidth = Wrap16(digit.width());
     return {.RowHeight = rowHeight,
             .DigitWidth = digitWidth,
-            .MonthWidth = YearCalGeometry::MonthWidthFor(digitWidth, FHorzDayGap, FHorzMonthGap),
+            .MonthWidth = YearCalGeometry::MonthWidthFor(digitWidth, FHorzDayGap, FHorzMonthGap,
+                                                         FWeekNumbers ? 1 : 0),
             .MonthHeight = YearCalGeometry::MonthHeightFor(rowHeight, FVertDayGap, FVertMonthGap),
             .NumColumns = FNumColumns,
             .VertDayGap = FVertDayGap,
             .HorzDayGap = FHorzDayGap,
             .VertMonthGap = FVertMonthGap,
-            .HorzMonthGap = FHorzMonthGap};
+            .HorzMonthGap = FHorzMonthGap,
+            .WeekColumns = static_cast<std::uint8_t>(FWeekNumbers ? 1 : 0)};
 }
 
 QSize TVkYearCal::sizeHint() const {
@@ -138,10 +255,20 @@ QSize TVkYearCal::sizeHint() const {
 
 void TVkYearCal::AnnounceLayout() {
     const YearCalGeometry geometry = Geometry();
-    const std::array<int, 12> layout = {
-        FYear,         FDisplayYear,        geometry.RowHeight,   geometry.DigitWidth,
-        FNumColumns,   FVertDayGap,         FHorzDayGap,          FVertMonthGap,
-        FHorzMonthGap, geometry.MonthWidth, geometry.MonthHeight, 1};
+    const std::array<int, 14> layout = {FYear,
+                                        FDisplayYear,
+                                        geometry.RowHeight,
+                                        geometry.DigitWidth,
+                                        geometry.MonthWidth,
+                                        geometry.MonthHeight,
+                                        FNumColumns,
+                                        FVertDayGap,
+                                        FHorzDayGap,
+                                        FVertMonthGap,
+                                        FHorzMonthGap,
+                                        FFirstDayOfWeek,
+                                        FWeekNumbers,
+                                        static_cast<int>(qHash(FLocale))};
     if (layout == announcedLayout_) {
         return;
     }
@@ -163,5 +290,6 @@ YearCalGeometry TVkYearCal::Geometry() const {
             .VertDayGap = FVertDayGap,
             .HorzDayGap = FHorzDayGap,
             .VertMonthGap = FVertMonthGap,
-            .HorzMonthGap = FHorzMonthGap};
+            .HorzMonthGap = FHorzMonthGap,
+            .WeekColumns = static_cast<std::uint8_t>(FWeekNumbers ? 1 : 0)};
 }

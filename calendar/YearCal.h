@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "DateUtils.h"
 #include "GraphicControl.h"
@@ -40,12 +41,24 @@ class TVkYearCal : public TGraphicControl {
     Q_PROPERTY(bool Lines READ Lines WRITE SetLines)
     // Opt-in: the calendar takes focus and the keyboard moves and picks a day.
     Q_PROPERTY(bool KeyboardNavigation READ KeyboardNavigation WRITE SetKeyboardNavigation)
+    // Month titles and weekday letters in a locale's language; empty for the built-in
+    // Portuguese names.
+    Q_PROPERTY(QString Locale READ Locale WRITE SetLocale)
+    // The weekday of the first day column, 1 (Sunday) to 7 (Saturday).
+    Q_PROPERTY(int FirstDayOfWeek READ FirstDayOfWeek WRITE SetFirstDayOfWeek)
+    // A column of ISO 8601 week numbers left of each month's days.
+    Q_PROPERTY(bool WeekNumbers READ WeekNumbers WRITE SetWeekNumbers)
+    Q_PROPERTY(int WeekNumberColor READ WeekNumberColor WRITE SetWeekNumberColor)
     Q_CLASSINFO("Default.Enabled", "true")
     Q_CLASSINFO("Default.Visible", "true")
     Q_CLASSINFO("Default.Color", "-6")
     Q_CLASSINFO("Default.NumColumns", "4")
     Q_CLASSINFO("Default.Year", "1996")
     Q_CLASSINFO("Default.KeyboardNavigation", "false")
+    Q_CLASSINFO("Default.Locale", "")
+    Q_CLASSINFO("Default.FirstDayOfWeek", "1")
+    Q_CLASSINFO("Default.WeekNumbers", "false")
+    Q_CLASSINFO("Default.WeekNumberColor", "8421504")
 
 public:
     explicit TVkYearCal(QWidget* owner = nullptr);
@@ -78,6 +91,31 @@ public:
     void SetLines(bool value);
     bool KeyboardNavigation() const { return FKeyboardNavigation; }
     void SetKeyboardNavigation(bool value);
+    QString Locale() const { return FLocale; }
+    void SetLocale(const QString& value);
+    int FirstDayOfWeek() const { return FFirstDayOfWeek; }
+    void SetFirstDayOfWeek(int value);
+    bool WeekNumbers() const { return FWeekNumbers; }
+    void SetWeekNumbers(bool value);
+    TColor WeekNumberColor() const { return FWeekNumberColor; }
+    void SetWeekNumberColor(TColor value);
+
+    // Days drawn on a colour of their own. Marks every day from `first` to `last` (in
+    // either order, across months and years) on the colour, over earlier marks; a date
+    // of 0 or less or after 31 December 9999 is refused. Each change repaints at once.
+    struct TDayMark {
+        TDateTime First;
+        TDateTime Last;
+        TColor Color;
+        friend bool operator==(const TDayMark&, const TDayMark&) = default;
+    };
+    bool MarkDays(TDateTime first, TDateTime last, TColor color);
+    void ClearMarks();
+    const std::vector<TDayMark>& Marks() const { return FMarks; }
+
+    // The month title and weekday letter (1 = Sunday ... 7 = Saturday) as drawn.
+    const QString& MonthTitle(int month) const;
+    const QString& WeekdayLetter(int weekday) const;
 
     // What the last paint measured and read, and the last picked date.
     std::int16_t RowHeight() const { return FRowHeight; }
@@ -136,7 +174,12 @@ private:
 
     // The geometry for a measured "8", with the current layout properties.
     YearCalGeometry GeometryFor(QSize digit) const;
+    // Where the month's first day stands among the day columns (0 = the first column).
+    int FirstColumnOf(int year, int month) const;
     void DrawMonth(int month, std::int16_t x, std::int16_t y);
+    void DrawWeekNumbers(int month, TPoint block, int firstColumn);
+    // The mark colour of a day of Year, or nothing.
+    const TColor* MarkOf(TDateTime day);
     // False when the metrics cannot place the point (no paint yet, nothing measured).
     bool DateAtPoint(std::int16_t x, std::int16_t y);
     void DrawPressMarker();
@@ -171,10 +214,24 @@ private:
     std::uint8_t FVertMonthGap = 0;
     std::uint8_t FHorzMonthGap = 0;
     bool FKeyboardNavigation = false;
+    QString FLocale;
+    int FFirstDayOfWeek = 1;
+    bool FWeekNumbers = false;
+    TColor FWeekNumberColor = clGray;
+    std::vector<TDayMark> FMarks;
+    // The locale's names; empty while the built-in ones apply.
+    std::array<QString, 12> localeMonths_;
+    std::array<QString, 7> localeWeekdays_;
+    // Each day of one year's mark colour, rebuilt when the marks or the year change, so a
+    // paint does not walk the marks.
+    std::vector<TColor> markColors_;
+    std::vector<bool> marked_;
+    std::int16_t markedYear_ = 0;
+    bool marksChanged_ = true;
     // The keyboard's day; 0 until a day is picked or moved to.
     TDateTime FFocusedDate = 0;
     // What assistive technology was last told of the layout.
-    std::array<int, 12> announcedLayout_{};
+    std::array<int, 14> announcedLayout_{};
 
     // Whether the last press computed a date, and whether the last left press drew the
     // outline that its release removes; a press that failed or was ignored draws none.

@@ -36,7 +36,7 @@ public:
         if (type != QAccessible::Name || calendar == nullptr) {
             return {};
         }
-        return IntToStr(day_) + " " + LongMonthName(monthNumber_) + " " +
+        return IntToStr(day_) + " " + calendar->MonthTitle(monthNumber_) + " " +
                IntToStr(calendar->Year());
     }
     void setText(QAccessible::Text, const QString&) override {}
@@ -142,7 +142,7 @@ public:
         if (type != QAccessible::Name || calendar == nullptr) {
             return {};
         }
-        const QString& name = LongMonthName(month_);
+        const QString& name = calendar->MonthTitle(month_);
         return calendar->DisplayYear() ? name + " " + IntToStr(calendar->Year()) : name;
     }
     void setText(QAccessible::Text, const QString&) override {}
@@ -154,7 +154,9 @@ public:
         }
         const YearCalGeometry geometry = calendar->Geometry();
         const TPoint origin = geometry.BlockOrigin(month_);
-        const QRect block(origin.X, origin.Y, geometry.ContentWidth(), 8 * geometry.RowPitch());
+        const QRect block(origin.X, origin.Y,
+                          geometry.DaysLeft(origin) - origin.X + geometry.ContentWidth(),
+                          8 * geometry.RowPitch());
         return OnScreen(*calendar, block.isValid() ? block : QRect());
     }
     QAccessible::Role role() const override { return QAccessible::Grouping; }

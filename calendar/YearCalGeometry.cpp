@@ -17,8 +17,8 @@ std::int16_t Mod16(std::int16_t dividend, std::int16_t divisor) {
 }  // namespace
 
 std::int16_t YearCalGeometry::MonthWidthFor(std::int16_t digitWidth, std::uint8_t horzDayGap,
-                                            std::uint8_t horzMonthGap) {
-    return Wrap16((2 * digitWidth + horzDayGap) * 7 + horzMonthGap);
+                                            std::uint8_t horzMonthGap, std::uint8_t weekColumns) {
+    return Wrap16((2 * digitWidth + horzDayGap) * (7 + weekColumns) + horzMonthGap);
 }
 
 std::int16_t YearCalGeometry::MonthHeightFor(std::int16_t rowHeight, std::uint8_t vertDayGap,
@@ -48,7 +48,7 @@ TPoint YearCalGeometry::BlockOrigin(int month) const {
 }
 
 TPoint YearCalGeometry::CellOrigin(TPoint block, int dayColumn, int weekRow) const {
-    return {Wrap16(block.X + dayColumn * CellPitch()), RowTop(block, weekRow + 2)};
+    return {Wrap16(block.X + (WeekColumns + dayColumn) * CellPitch()), RowTop(block, weekRow + 2)};
 }
 
 std::optional<YearCalGeometry::Cell> YearCalGeometry::CellAt(std::int16_t x, std::int16_t y) const {
@@ -60,7 +60,9 @@ std::optional<YearCalGeometry::Cell> YearCalGeometry::CellAt(std::int16_t x, std
     // Half a day gap is added first, so each cell answers for its share of the gaps.
     const std::int16_t a = Wrap16(x + HorzDayGap / 2);
     const std::int16_t monthColumn = Div16(a, MonthWidth);
-    const std::int16_t dayColumn = Div16(Wrap16(Mod16(a, MonthWidth) - HorzMonthGap / 2), pitch);
+    // A press on a week number counts for the week row's first day column.
+    const std::int16_t dayColumn =
+        Wrap16(Div16(Wrap16(Mod16(a, MonthWidth) - HorzMonthGap / 2), pitch) - WeekColumns);
 
     const std::int16_t b = Wrap16(y + VertDayGap / 2);
     const std::int16_t monthRow = Div16(b, MonthHeight);

@@ -23,9 +23,11 @@ struct YearCalGeometry {
     std::uint8_t HorzDayGap = 0;
     std::uint8_t VertMonthGap = 0;
     std::uint8_t HorzMonthGap = 0;
+    // 1 when a column of week numbers stands left of each block's day columns.
+    std::uint8_t WeekColumns = 0;
 
     static std::int16_t MonthWidthFor(std::int16_t digitWidth, std::uint8_t horzDayGap,
-                                      std::uint8_t horzMonthGap);
+                                      std::uint8_t horzMonthGap, std::uint8_t weekColumns = 0);
     static std::int16_t MonthHeightFor(std::int16_t rowHeight, std::uint8_t vertDayGap,
                                        std::uint8_t vertMonthGap);
 
@@ -35,6 +37,10 @@ struct YearCalGeometry {
     std::int16_t RowPitch() const { return Wrap16(RowHeight + VertDayGap); }
     // From the left edge of a block's first day column to the right edge of its seventh.
     std::int16_t ContentWidth() const { return Wrap16(7 * CellPitch() - HorzDayGap); }
+    // Where a block's first day column begins: right of its week numbers, if any.
+    std::int16_t DaysLeft(TPoint block) const {
+        return Wrap16(block.X + WeekColumns * CellPitch());
+    }
     int Rows() const { return 12 / NumColumns; }
 
     // The control's size that holds the grid exactly.
@@ -46,7 +52,7 @@ struct YearCalGeometry {
 
     // The top-left corner of month m's title (m = 1..12).
     TPoint BlockOrigin(int month) const;
-    // The top-left corner of a day cell: day column 0 (Sunday) .. 6, week row 0..5.
+    // The top-left corner of a day cell: day column 0 (the first) .. 6, week row 0..5.
     TPoint CellOrigin(TPoint block, int dayColumn, int weekRow) const;
     // The corner of the weekday letter or text row `row` (0 title, 1 header, 2.. weeks).
     std::int16_t RowTop(TPoint block, int row) const { return Wrap16(block.Y + row * RowPitch()); }
@@ -61,7 +67,7 @@ struct YearCalGeometry {
 
     struct Cell {
         int Month;      // 1..12
-        int DayColumn;  // 0 (Sunday) .. 6
+        int DayColumn;  // 0 (the first) .. 6
         int WeekRow;    // 0..5
     };
     // The day cell that answers for a point; nothing when a divisor is 0 (no paint yet,

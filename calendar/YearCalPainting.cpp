@@ -5,25 +5,14 @@
 namespace {
 
 const QString& DayText(int day) {
-    static const std::array<QString, 32> kTexts = [] {
-        std::array<QString, 32> texts;
-        for (int d = 1; d < 32; ++d) {
+    static const std::array<QString, 54> kTexts = [] {
+        std::array<QString, 54> texts;
+        for (int d = 1; d < 54; ++d) {
             texts[static_cast<size_t>(d)] = IntToStr(d);
         }
         return texts;
     }();
     return kTexts[static_cast<size_t>(day)];
-}
-
-const QString& WeekDayLetter(int column) {
-    static const std::array<QString, 7> kLetters = [] {
-        std::array<QString, 7> letters;
-        for (size_t i = 0; i < letters.size(); ++i) {
-            letters[i] = QString(QLatin1Char(WeekDayLetters[i]));
-        }
-        return letters;
-    }();
-    return kLetters[static_cast<size_t>(column - 1)];
 }
 
 }  // namespace
@@ -69,47 +58,86 @@ void TVkYearCal::Paint() {
     DrawFocusRect();
 }
 
+int TVkYearCal::FirstColumnOf(int year, int month) const {
+    // Fails with the date conversion error for a year outside 1..9999.
+    return (DayOfWeek(EncodeDate(year, month, 1)) - FFirstDayOfWeek + 7) % 7;
+}
+
 void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
     TCanvas& canvas = *Canvas();
     const YearCalGeometry geometry = Geometry();
     const TPoint block{x, y};
+    const std::int16_t left = geometry.DaysLeft(block);
     const std::int16_t contentWidth = geometry.ContentWidth();
 
     canvas.Font().SetColor(FMonthColor);
-    const QString& name = LongMonthName(month);
+    const QString& name = MonthTitle(month);
     if (!FDisplayYear) {
         const std::int16_t nameWidth = Wrap16(canvas.TextExtent(name).width());
         // Truncates toward zero: a name wider than the block starts left of it.
-        canvas.TextOut(Wrap16(x + Wrap16(contentWidth - nameWidth) / 2), y, name);
+        canvas.TextOut(Wrap16(left + Wrap16(contentWidth - nameWidth) / 2), y, name);
     } else {
         const QString year = IntToStr(FYear);
         const std::int16_t yearWidth = Wrap16(canvas.TextExtent(year).width());
-        canvas.TextOut(Wrap16(x + contentWidth - yearWidth), y, year);
-        canvas.TextOut(x, y, name);
+        canvas.TextOut(Wrap16(left + contentWidth - yearWidth), y, year);
+        canvas.TextOut(left, y, name);
     }
 
     canvas.Font().SetColor(FWeekColor);
     const std::int16_t headerTop = geometry.RowTop(block, 1);
-    for (int column = 1; column <= 7; ++column) {
-        const TPoint cell = geometry.CellOrigin(block, column - 1, 0);
-        canvas.TextOut(Wrap16(cell.X + FDigitWidth), headerTop, WeekDayLetter(column));
+    for (int column = 0; column < 7; ++column) {
+        const TPoint cell = geometry.CellOrigin(block, column, 0);
+        const int weekday = (FFirstDayOfWeek - 1 + column) % 7 + 1;
+        canvas.TextOut(Wrap16(cell.X + FDigitWidth), headerTop, WeekdayLetter(weekday));
     }
 
-    // Fails with the date conversion error for a year outside 1..9999.
-    const int firstWeekday = DayOfWeek(EncodeDate(FYear, month, 1));
+    const int firstColumn = FirstColumnOf(FYear, month);
+    // Sunday's column, wherever the week starts.
+    const int sundayColumn = (8 - FFirstDayOfWeek) % 7;
     const bool todayInThisMonth = FYear == FTodayYear && month == FTodayMonth;
     const int days = DaysPerMonth[month];
+    const TDateTime first = FMarks.empty() ? 0 : EncodeDate(FYear, month, 1);
     for (int day = 1; day <= days; ++day) {
-        const int slot = (firstWeekday - 1) + (day - 1);
+        const int slot = firstColumn + (day - 1);
         const int column = slot % 7;
         if (todayInThisMonth && day == FTodayDay) {
             canvas.Font().SetColor(FCurDayColor);
         } else {
-            canvas.Font().SetColor(column == 0 ? FSundayColor : Font()->Color());
+            canvas.Font().SetColor(column == sundayColumn ? FSundayColor : Font()->Color());
         }
         const TPoint cell = geometry.CellOrigin(block, column, slot / 7);
         // One-digit numbers end where two-digit ones do.
-        const std::int16_t left = day <= 9 ? Wrap16(cell.X + FDigitWidth) : Wrap16(cell.X);
-        canvas.TextOut(left, cell.Y, DayText(day));
+        const std::int16_t dayLeft = day <= 9 ? Wrap16(cell.X + FDigitWidth) : Wrap16(cell.X);
+        // A marked day stands on its mark's colour.
+        const TColor* mark =
+            first != 0 && day <= DaysInMonth(FYear, month) ? MarkOf(first + day - 1) : nullptr;
+        if (mark != nullptr) {
+            canvas.Brush().Color = *mark;
+        }
+        canvas.TextOut(dayLeft, cell.Y, DayText(day));
+        if (mark != nullptr) {
+            canvas.Brush().Color = Color();
+        }
+    }
+    if (FWeekNumbers) {
+        DrawWeekNumbers(month, block, firstColumn);
+    }
+}
+
+void TVkYearCal::DrawWeekNumbers(int month, TPoint block, int firstColumn) {
+    TCanvas& canvas = *Canvas();
+    const YearCalGeometry geometry = Geometry();
+    canvas.Font().SetColor(FWeekNumberColor);
+    const int rows = (firstColumn + DaysPerMonth[month] + 6) / 7;
+    const TDateTime rowStart = EncodeDate(FYear, month, 1) - firstColumn;
+    for (int row = 0; row < rows; ++row) {
+        // A row holds seven consecutive dates and so exactly one Monday: its ISO week
+        // names the row.
+        const TDateTime start = rowStart + 7 * row;
+        const TDateTime monday = start + (9 - DayOfWeek(start)) % 7;
+        const int week = IsoWeekNumber(monday);
+        const TPoint cell{block.X, geometry.RowTop(block, row + 2)};
+        const std::int16_t left = week <= 9 ? Wrap16(cell.X + FDigitWidth) : Wrap16(cell.X);
+        canvas.TextOut(left, cell.Y, DayText(week));
     }
 }

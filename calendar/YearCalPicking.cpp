@@ -19,11 +19,11 @@ bool TVkYearCal::DateAtPoint(std::int16_t x, std::int16_t y) {
         return false;
     }
     // Fails with the date conversion error for a year outside 1..9999.
-    const int firstWeekday = DayOfWeek(EncodeDate(FYear, cell->Month, 1));
+    const int firstColumn = FirstColumnOf(FYear, cell->Month);
     // February is bounded by this calendar's own year, not by whichever calendar
     // painted last, so a press never names 29 February of a common year.
     const int monthLength = cell->Month == 2 ? FebruaryLength(FYear) : DaysPerMonth[cell->Month];
-    const int day = cell->WeekRow * 7 + cell->DayColumn + 2 - firstWeekday;
+    const int day = cell->WeekRow * 7 + cell->DayColumn + 1 - firstColumn;
     FSelectedDate = EncodeDate(FYear, cell->Month, std::clamp(day, 1, monthLength));
     return true;
 }
@@ -38,9 +38,9 @@ void TVkYearCal::DrawPressMarker() {
         std::uint16_t year, month, day;
         DecodeDate(FSelectedDate, year, month, day);
         // Nothing picked yet (0) names no day, and encoding it fails: nothing is drawn.
-        const int firstWeekday = DayOfWeek(EncodeDate(year, month, 1));
+        const int firstColumn = FirstColumnOf(year, month);
         const YearCalGeometry geometry = Geometry();
-        const int slot = (firstWeekday - 1) + (day - 1);
+        const int slot = firstColumn + (day - 1);
         const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(month), slot % 7, slot / 7);
         const std::int16_t left = Wrap16(cell.X - 1);
         const std::int16_t right = Wrap16(cell.X + 2 * FDigitWidth + 1);
@@ -69,7 +69,7 @@ QRect TVkYearCal::DayRect(int month, int day) const {
         geometry.RowPitch() <= 0) {
         return {};
     }
-    const int slot = DayOfWeek(EncodeDate(FYear, month, 1)) - 1 + day - 1;
+    const int slot = FirstColumnOf(FYear, month) + day - 1;
     const TRect band =
         geometry.CellBand(geometry.CellOrigin(geometry.BlockOrigin(month), slot % 7, slot / 7));
     return QRect(QPoint(band.Left, band.Top), QPoint(band.Right - 1, band.Bottom - 1));

@@ -64,6 +64,15 @@ int DayOfWeek(TDateTime date) {
     return static_cast<int>(((whole % 7) + 7) % 7) + 1;
 }
 
+int IsoWeekNumber(TDateTime date) {
+    const int mondayFirst = (DayOfWeek(date) + 5) % 7;  // Monday 0 ... Sunday 6
+    // The week belongs to the year of its Thursday.
+    const TDateTime thursday = std::floor(date) - mondayFirst + 3;
+    std::uint16_t year, month, day;
+    DecodeDate(thursday, year, month, day);
+    return static_cast<int>(thursday - EncodeDate(year, 1, 1)) / 7 + 1;
+}
+
 TDateTime Date() {
     if (TodaySource()) {
         return TodaySource()();

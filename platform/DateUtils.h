@@ -28,6 +28,10 @@ void DecodeDate(TDateTime date, std::uint16_t& year, std::uint16_t& month, std::
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime date);
 
+// The ISO 8601 week (1..53) of a date from 1 January of the year 1 to 31 December 9999:
+// weeks start on Monday, and week 1 is the one holding its year's first Thursday.
+int IsoWeekNumber(TDateTime date);
+
 // Today, from the system clock unless a source is set (tests fix the date with it).
 TDateTime Date();
 void SetTodaySource(std::function<TDateTime()> source);

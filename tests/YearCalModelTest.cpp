@@ -177,15 +177,37 @@ TEST(YearCalModel, EventsStartUnassignedAndConnectingOneRepaintsNothing) {
 
 TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults) {
     TVkYearCal calendar;
-    const QStringList published = {"Name",         "Tag",         "Left",
-                                   "Top",          "Width",       "Height",
-                                   "Cursor",       "Hint",        "Enabled",
-                                   "Visible",      "Font",        "Color",
-                                   "ShowHint",     "DisplayYear", "MonthColor",
-                                   "SundayColor",  "WeekColor",   "CurDayColor",
-                                   "LineColor",    "NumColumns",  "Year",
-                                   "VertDayGap",   "HorzDayGap",  "VertMonthGap",
-                                   "HorzMonthGap", "Lines",       "KeyboardNavigation"};
+    const QStringList published = {"Name",
+                                   "Tag",
+                                   "Left",
+                                   "Top",
+                                   "Width",
+                                   "Height",
+                                   "Cursor",
+                                   "Hint",
+                                   "Enabled",
+                                   "Visible",
+                                   "Font",
+                                   "Color",
+                                   "ShowHint",
+                                   "DisplayYear",
+                                   "MonthColor",
+                                   "SundayColor",
+                                   "WeekColor",
+                                   "CurDayColor",
+                                   "LineColor",
+                                   "NumColumns",
+                                   "Year",
+                                   "VertDayGap",
+                                   "HorzDayGap",
+                                   "VertMonthGap",
+                                   "HorzMonthGap",
+                                   "Lines",
+                                   "KeyboardNavigation",
+                                   "Locale",
+                                   "FirstDayOfWeek",
+                                   "WeekNumbers",
+                                   "WeekNumberColor"};
     EXPECT_EQ(PublishedProperties(calendar), published);
 
     const QStringList always = {"Name",       "Left",         "Top",          "Width",
@@ -202,6 +224,10 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
     calendar.SetNumColumns(6);
     calendar.SetEnabled(false);
     calendar.SetKeyboardNavigation(true);
+    calendar.SetLocale("de_DE");
+    calendar.SetFirstDayOfWeek(2);
+    calendar.SetWeekNumbers(true);
+    calendar.SetWeekNumberColor(clRed);
     const QStringList changed = {"Name",         "Left",
                                  "Top",          "Width",
                                  "Height",       "Enabled",
@@ -212,7 +238,9 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
                                  "NumColumns",   "Year",
                                  "VertDayGap",   "HorzDayGap",
                                  "VertMonthGap", "HorzMonthGap",
-                                 "Lines",        "KeyboardNavigation"};
+                                 "Lines",        "KeyboardNavigation",
+                                 "Locale",       "FirstDayOfWeek",
+                                 "WeekNumbers",  "WeekNumberColor"};
     EXPECT_EQ(StoredProperties(calendar), changed);
 }
 
