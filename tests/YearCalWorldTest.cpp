@@ -1,0 +1,274 @@
+// Languages, first weekdays, ISO week numbers and marked days.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QLocale>
+#include <string>
+
+#include "CalendarTesting.h"
+
+using Kind = RecordingDevice::Kind;
+
+namespace {
+
+TPoint At(const RecordingDevice::Call& call) {
+    return call.Points.front();
+}
+
+std::string Text(TDateTime date) {
+    std::uint16_t y, m, d;
+    DecodeDate(date, y, m, d);
+    return std::to_string(d) + "/" + std::to_string(m) + "/" + std::to_string(y);
+}
+
+// Where QDate says a day stands: its column counted from the first weekday, and its row.
+struct Place {
+    int column;
+    int row;
+};
+Place PlaceOf(const QDate& date, int firstDayOfWeek) {
+    const int sundayFirst = date.dayOfWeek() % 7;  // Qt counts Monday 1 .. Sunday 7
+    const int column = (sundayFirst - (firstDayOfWeek - 1) + 7) % 7;
+    const QDate first(date.year(), date.month(), 1);
+    const int firstColumn = (first.dayOfWeek() % 7 - (firstDayOfWeek - 1) + 7) % 7;
+    return {column, (firstColumn + date.day() - 1) / 7};
+}
+
+}  // namespace
+
+TEST(YearCalWorld, EveryFirstWeekdayPlacesEveryMonthOfTheYears) {
+    // The Gregorian calendar repeats every 400 years: the first and last 400 hold every
+    // pattern of weekdays and lengths; a sample between catches what grows with the year.
+    std::vector<int> years;
+    for (int year = 1; year <= 9999; ++year) {
+        if (year <= 400 || year >= 9600 || year % 13 == 0) {
+            years.push_back(year);
+        }
+    }
+    RecordedCalendar recorded;
+    for (int firstDay = 1; firstDay <= 7; ++firstDay) {
+        recorded.calendar.SetFirstDayOfWeek(firstDay);
+        for (int year : years) {
+            // Below 100 the year is reached through the two-digit mapping's 1900 offset.
+            recorded.calendar.SetYear(static_cast<std::int16_t>(year < 100 ? year - 1900 : year));
+            ASSERT_EQ(recorded.calendar.Year(), year);
+            recorded.Paint();
+            const YearCalGeometry geometry = recorded.calendar.Geometry();
+            for (int month = 1; month <= 12; ++month) {
+                const QDate first(year, month, 1);
+                const TPoint origin = geometry.BlockOrigin(month);
+                const auto texts = recorded.MonthTexts(month);
+                // The header starts with the first weekday's letter.
+                ASSERT_EQ(texts[1].Text, QString(QLatin1Char("DSTQQSS"[firstDay - 1])));
+                for (const QDate& day : {first, first.addDays(first.daysInMonth() - 1)}) {
+                    const Place place = PlaceOf(day, firstDay);
+                    const TPoint expected{origin.X + place.column * 20 + (day.day() <= 9 ? 6 : 0),
+                                          origin.Y + (place.row + 2) * 14};
+                    ASSERT_EQ(At(texts[8 + static_cast<size_t>(day.day() - 1)]), expected)
+                        << day.toString(Qt::ISODate).toStdString() << " first weekday " << firstDay;
+                }
+            }
+        }
+    }
+}
+
+TEST(YearCalWorld, SundaysKeepTheirColourWhereverTheyStand) {
+    RecordedCalendar recorded;
+    recorded.calendar.SetFirstDayOfWeek(2);  // Monday first
+    recorded.Paint();
+    const TColor plain = recorded.calendar.Font()->Color();
+    for (int day = 1; day <= 31; ++day) {
+        const bool sunday = QDate(1997, 1, day).dayOfWeek() == 7;
+        EXPECT_EQ(recorded.DayText(1, day).Color, sunday ? clRed : plain) << day;
+    }
+    // Sunday's column is the last one now.
+    EXPECT_EQ(At(recorded.DayText(1, 5)).X, 5 + 6 * 20 + 6);
+}
+
+TEST(YearCalWorld, PressesAndOutlinesFollowTheFirstWeekday) {
+    const struct {
+        TPoint press;
+        bool weekNumbers;
+        std::string date;
+    } presses[] = {
+        {{70, 65}, false, "16/1/1997"},   // Thursday of the third row
+        {{10, 35}, false, "1/1/1997"},    // the empty Monday before the 1st
+        {{128, 91}, false, "31/1/1997"},  // the empty Sunday after the last day
+        {{278, 91}, false, "28/2/1997"},
+        {{128, 77}, false, "26/1/1997"},  // Sunday, the fourth row's last column
+        {{8, 65}, true, "13/1/1997"},     // a week number: the first day of its row
+        {{8, 35}, true, "1/1/1997"},
+    };
+    for (const auto& p : presses) {
+        RecordedCalendar recorded;
+        recorded.calendar.SetFirstDayOfWeek(2);
+        recorded.calendar.SetWeekNumbers(p.weekNumbers);
+        recorded.Paint();
+        QObject::connect(&recorded.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+        recorded.calendar.SetDeviceOverride(&recorded.device);
+        QWidget window;
+        recorded.calendar.setParent(&window);
+        window.show();
+        recorded.device.Clear();
+        QTest::mousePress(&recorded.calendar, Qt::LeftButton, {}, QPoint(p.press.X, p.press.Y));
+        EXPECT_EQ(Text(recorded.calendar.SelectedDate()), p.date) << p.press.X << "," << p.press.Y;
+        // The outline frames the day where it was drawn.
+        std::uint16_t y, m, d;
+        DecodeDate(recorded.calendar.SelectedDate(), y, m, d);
+        const auto outlines = recorded.device.CallsOf(Kind::Polyline);
+        ASSERT_EQ(outlines.size(), 1u);
+        recorded.calendar.SetDeviceOverride(nullptr);
+        recorded.Paint();
+        const TPoint drawn = At(recorded.DayText(m, d));
+        const int left = drawn.X - (d <= 9 ? 6 : 0);
+        EXPECT_EQ(outlines[0].Points, (std::vector<TPoint>{{left - 1, drawn.Y},
+                                                           {left + 13, drawn.Y},
+                                                           {left + 13, drawn.Y + 14},
+                                                           {left - 1, drawn.Y + 14}}));
+        recorded.calendar.setParent(nullptr);
+    }
+}
+
+TEST(YearCalWorld, WeekNumbersAreTheIsoWeeksOfTheRowsMondays) {
+    RecordedCalendar recorded;
+    recorded.calendar.SetWeekNumbers(true);
+    bool seen53 = false, januaryInLastYearsWeek = false, decemberInNextYearsWeek = false;
+    for (int firstDay : {1, 2}) {
+        recorded.calendar.SetFirstDayOfWeek(firstDay);
+        for (int year = 1600; year <= 2400; ++year) {
+            recorded.calendar.SetYear(static_cast<std::int16_t>(year));
+            recorded.Paint();
+            const auto texts = recorded.Texts();
+            size_t at = 0;
+            for (int month = 1; month <= 12; ++month) {
+                const QDate first(year, month, 1);
+                const int firstColumn = PlaceOf(first, firstDay).column;
+                const int rows = (firstColumn + first.daysInMonth() + 6) / 7;
+                at += 1 + 7 + static_cast<size_t>(first.daysInMonth());
+                const TPoint origin = recorded.calendar.Geometry().BlockOrigin(month);
+                for (int row = 0; row < rows; ++row, ++at) {
+                    const QDate rowStart = first.addDays(7 * row - firstColumn);
+                    QDate monday = rowStart;
+                    while (monday.dayOfWeek() != 1) {
+                        monday = monday.addDays(1);
+                    }
+                    int weekYear = 0;
+                    const int week = monday.weekNumber(&weekYear);
+                    ASSERT_EQ(texts[at].Text, QString::number(week))
+                        << year << "-" << month << " row " << row;
+                    ASSERT_EQ(texts[at].Color, clGray);
+                    ASSERT_EQ(At(texts[at]),
+                              (TPoint{origin.X + (week <= 9 ? 6 : 0), origin.Y + (row + 2) * 14}));
+                    seen53 = seen53 || week == 53;
+                    januaryInLastYearsWeek =
+                        januaryInLastYearsWeek || (month == 1 && weekYear < year);
+                    decemberInNextYearsWeek =
+                        decemberInNextYearsWeek || (month == 12 && weekYear > year);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(seen53 && januaryInLastYearsWeek && decemberInNextYearsWeek);
+}
+
+TEST(YearCalWorld, WeekNumbersWidenEveryBlockByOneCell) {
+    RecordedCalendar recorded;
+    recorded.Paint();
+    const int width = recorded.calendar.Width();
+    recorded.calendar.SetWeekNumbers(true);
+    recorded.Paint();
+    EXPECT_EQ(recorded.calendar.MonthWidth(), 170);
+    EXPECT_EQ(recorded.calendar.Width(), width + 4 * 20);
+    // Days move right by one cell; the title stays centred over them.
+    EXPECT_EQ(At(recorded.DayText(1, 15)), (TPoint{5 + 20 + 3 * 20, 4 + 4 * 14}));
+}
+
+TEST(YearCalWorld, LocalesNameMonthsAndWeekdaysAndUnknownOnesFallBack) {
+    const struct {
+        const char* locale;
+        const char* january;
+        const char* march;
+        const char* header;  // Sunday first
+    } locales[] = {
+        {"en_US", "January", "March", "SMTWTFS"},
+        {"de_DE", "Januar", "März", "SMDMDFS"},
+        {"fr_FR", "janvier", "mars", "DLMMJVS"},
+        {"ja_JP", "1月", "3月", "日月火水木金土"},
+        {"ar_EG", "يناير", "مارس", "حنثرخجس"},
+        {"xx_YY", "Janeiro", "Março", "DSTQQSS"},
+        {"not a locale!", "Janeiro", "Março", "DSTQQSS"},
+        {"", "Janeiro", "Março", "DSTQQSS"},
+    };
+    for (const auto& l : locales) {
+        RecordedCalendar recorded;
+        recorded.calendar.SetLocale(QString::fromUtf8(l.locale));
+        EXPECT_EQ(recorded.calendar.Locale(), QString::fromUtf8(l.locale));
+        recorded.Paint();
+        EXPECT_EQ(recorded.MonthTexts(1)[0].Text, QString::fromUtf8(l.january)) << l.locale;
+        EXPECT_EQ(recorded.MonthTexts(3)[0].Text, QString::fromUtf8(l.march)) << l.locale;
+        QString header;
+        for (size_t i = 1; i <= 7; ++i) {
+            header += recorded.MonthTexts(1)[i].Text;
+        }
+        EXPECT_EQ(header, QString::fromUtf8(l.header)) << l.locale;
+    }
+    // The year still shows in digits.
+    RecordedCalendar recorded;
+    recorded.calendar.SetLocale("ar_EG");
+    recorded.calendar.SetDisplayYear(true);
+    recorded.Paint();
+    EXPECT_EQ(recorded.MonthTexts(1)[0].Text, "1997");
+}
+
+TEST(YearCalWorld, MarkedDaysStandOnTheirColourAndLaterMarksWin) {
+    RecordedCalendar recorded;
+    TVkYearCal& calendar = recorded.calendar;
+    // Across a year's end in either order, across a month's end, and overlapping.
+    EXPECT_TRUE(calendar.MarkDays(EncodeDate(1997, 1, 2), EncodeDate(1996, 12, 30), clYellow));
+    EXPECT_TRUE(calendar.MarkDays(EncodeDate(1997, 2, 27), EncodeDate(1997, 3, 2), clLime));
+    EXPECT_TRUE(calendar.MarkDays(EncodeDate(1997, 3, 1), EncodeDate(1997, 3, 1), clAqua));
+    EXPECT_TRUE(calendar.MarkDays(EncodeDate(1997, 12, 31), EncodeDate(1998, 1, 3), clFuchsia));
+    ASSERT_EQ(calendar.Marks().size(), 4u);
+    EXPECT_EQ(calendar.Marks()[0].First, EncodeDate(1996, 12, 30));
+    recorded.Paint();
+    const struct {
+        int month, day;
+        TColor background;
+    } days[] = {{1, 1, clYellow}, {1, 2, clYellow},   {1, 3, clWindow},   {2, 26, clWindow},
+                {2, 27, clLime},  {2, 28, clLime},    {3, 1, clAqua},     {3, 2, clLime},
+                {3, 3, clWindow}, {12, 30, clWindow}, {12, 31, clFuchsia}};
+    for (const auto& d : days) {
+        EXPECT_EQ(recorded.DayText(d.month, d.day).Background, d.background)
+            << d.month << "/" << d.day;
+    }
+    // Only day numbers take a mark's colour.
+    EXPECT_EQ(recorded.MonthTexts(1)[0].Background, clWindow);
+
+    calendar.ClearMarks();
+    EXPECT_TRUE(calendar.Marks().empty());
+    recorded.Paint();
+    EXPECT_EQ(recorded.DayText(1, 1).Background, clWindow);
+}
+
+TEST(YearCalWorld, BadMarksAreRefusedAndEachChangeRepaintsOnce) {
+    ShownCalendar shown;
+    TVkYearCal& calendar = *shown.calendar;
+    const double lastDay = EncodeDate(9999, 12, 31);
+    const struct {
+        double first, last;
+    } refused[] = {{0, 10},          {-5, 3}, {5, 0}, {1, lastDay + 1}, {lastDay + 1, lastDay + 9},
+                   {std::nan(""), 5}};
+    int paints = calendar.PaintCount();
+    for (const auto& r : refused) {
+        EXPECT_FALSE(calendar.MarkDays(r.first, r.last, clYellow)) << r.first << ".." << r.last;
+    }
+    EXPECT_TRUE(calendar.Marks().empty());
+    EXPECT_EQ(calendar.PaintCount(), paints);
+    calendar.ClearMarks();  // nothing to clear
+    EXPECT_EQ(calendar.PaintCount(), paints);
+
+    EXPECT_TRUE(calendar.MarkDays(1, lastDay, clYellow));
+    EXPECT_EQ(calendar.PaintCount(), ++paints);
+    calendar.ClearMarks();
+    EXPECT_EQ(calendar.PaintCount(), ++paints);
+}
