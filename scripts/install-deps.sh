@@ -9,6 +9,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     fonts-liberation
     xvfb xdotool x11-utils imagemagick openbox poppler-utils
+    at-spi2-core python3-pyatspi dbus-daemon dbus-bin
 )
 
 missing=()
