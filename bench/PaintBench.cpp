@@ -75,6 +75,31 @@ void BM_PaintYear(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintYear)->Unit(benchmark::kMicrosecond);
 
+// The stored calendar with every day of its year marked on its own, and 100,000 marks in
+// other years: the marks cost a lookup per day, not a walk through them.
+void BM_PaintMarked(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    // Hidden meanwhile, so that marking does not repaint 100,365 times.
+    shown.calendar->SetVisible(false);
+    const TDateTime first = EncodeDate(1997, 1, 1);
+    for (int day = 0; day < 365; ++day) {
+        shown.calendar->MarkDays(first + day, first + day, day % 2 == 0 ? clYellow : clAqua);
+    }
+    const TDateTime elsewhere = EncodeDate(2000, 1, 1);
+    for (int mark = 0; mark < 100000; ++mark) {
+        shown.calendar->MarkDays(elsewhere + mark % 3000, elsewhere + mark % 3000 + 2, clLime);
+    }
+    shown.calendar->SetVisible(true);
+    shown.Settle();
+    for (auto _ : state) {
+        shown.calendar->Repaint();
+    }
+    ReportErrors(state, shown);
+    state.counters["marks"] = static_cast<double>(shown.calendar->Marks().size());
+}
+BENCHMARK(BM_PaintMarked)->Unit(benchmark::kMicrosecond);
+
 // The stored calendar painted at device pixel ratio 2: four times the pixels, with its
 // texts rasterised at that resolution.
 void BM_PaintHiDpi(benchmark::State& state) {
