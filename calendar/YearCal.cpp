@@ -272,13 +272,35 @@ void TVkYearCal::AnnounceLayout() {
     if (layout == announcedLayout_) {
         return;
     }
+    // The year, the title form and the locale name things; the rest places them.
+    const bool renamed = layout[0] != announcedLayout_[0] || layout[1] != announcedLayout_[1] ||
+                         layout[13] != announcedLayout_[13];
     announcedLayout_ = layout;
-    // Names follow the year, and every rectangle the metrics. Qt drops the events at once
-    // when no assistive technology listens.
+    // Qt drops these at once when no assistive technology listens.
     QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&reorder);
     QAccessibleEvent moved(this, QAccessible::LocationChanged);
     QAccessible::updateAccessibility(&moved);
+    if (!renamed || !QAccessible::isActive()) {
+        return;
+    }
+    // Screen readers keep the names they have read: each one that changed is announced,
+    // the calendar's own (its year), every month's and every day's.
+    QAccessibleInterface* calendar = QAccessible::queryAccessibleInterface(this);
+    if (calendar == nullptr) {
+        return;
+    }
+    QAccessibleEvent named(calendar, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    for (int month = 0; month < calendar->childCount(); ++month) {
+        QAccessibleInterface* block = calendar->child(month);
+        QAccessibleEvent monthNamed(block, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&monthNamed);
+        for (int day = 0; day < block->childCount(); ++day) {
+            QAccessibleEvent dayNamed(block->child(day), QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&dayNamed);
+        }
+    }
 }
 
 YearCalGeometry TVkYearCal::Geometry() const {
