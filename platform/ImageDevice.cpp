@@ -42,6 +42,8 @@ struct ImageDevice::ShapedText {
     bool Rasterised = false;
     bool Drawable = false;
     std::vector<Run> Runs;
+    // The runs' bounding box.
+    QRect Ink;
 };
 
 struct ImageDevice::FontCacheEntry {
@@ -51,7 +53,9 @@ struct ImageDevice::FontCacheEntry {
           Font(QtFont(description)),
           Metrics(Font),
           DeviceFont(DeviceFontFor(Font, ratio)),
-          DeviceMetrics(DeviceFont) {}
+          DeviceMetrics(DeviceFont),
+          Height(Metrics.height()),
+          Ascent(Metrics.ascent()) {}
 
     // The same font at the device resolution: glyphs are rendered there, not scaled up.
     static QFont DeviceFontFor(const QFont& font, qreal ratio) {
@@ -118,6 +122,9 @@ struct ImageDevice::FontCacheEntry {
                 runs.push_back({start - margin, y - margin, x - start});
             }
         }
+        for (const ShapedText::Run& run : runs) {
+            shaped.Ink |= QRect(run.X, run.Y, run.Length, 1);
+        }
         shaped.Runs = std::move(runs);
         shaped.Drawable = true;
     }
@@ -128,6 +135,9 @@ struct ImageDevice::FontCacheEntry {
     QFontMetrics Metrics;
     QFont DeviceFont;
     QFontMetrics DeviceMetrics;
+    // Asked for at every text: kept rather than asked of Qt each time.
+    int Height;
+    int Ascent;
     std::unordered_map<QString, ShapedText, ShortTextHash> Texts;
 };
 
@@ -330,7 +340,7 @@ ImageDevice::FontCacheEntry& ImageDevice::FontFor(const FontDescription& font) {
 
 QSize ImageDevice::TextExtent(const QString& text, const FontDescription& font) {
     FontCacheEntry& entry = FontFor(font);
-    return QSize(entry.Shaped(text).Width, entry.Metrics.height());
+    return QSize(entry.Shaped(text).Width, entry.Height);
 }
 
 QColor ImageDevice::Resolve(TColor color) {
@@ -403,15 +413,25 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
     }
     if (drawn_ != nullptr) {
         // Glyphs may reach past the text's advance and height.
-        Touch(QRect(at.X, at.Y, shaped.Width, entry.Metrics.height()) |
-              entry.Metrics.boundingRect(text).translated(at.X, at.Y + entry.Metrics.ascent()));
+        Touch(QRect(at.X, at.Y, shaped.Width, entry.Height) |
+              entry.Metrics.boundingRect(text).translated(at.X, at.Y + entry.Ascent));
     }
-    const QRect box = DeviceRect(at.X, at.Y, at.X + shaped.Width, at.Y + entry.Metrics.height());
+    const QRect box = DeviceRect(at.X, at.Y, at.X + shaped.Width, at.Y + entry.Height);
     const QPoint corner(DeviceX(at.X), DeviceY(at.Y));
     if (shaped.Drawable && textColor.alpha() == 255 && backgroundColor.alpha() == 255 &&
         CanWritePixels()) {
         WriteRect(box, backgroundColor.rgba());
         const QRgb ink = textColor.rgba();
+        if (QRect(QPoint(0, 0), imageSize_).contains(shaped.Ink.translated(corner))) {
+            // The whole text lies on the image, as almost every text does: the runs are
+            // written without clipping each one.
+            for (const ShapedText::Run& run : shaped.Runs) {
+                QRgb* row = reinterpret_cast<QRgb*>(
+                    bits_ + static_cast<qsizetype>(corner.y() + run.Y) * bytesPerLine_);
+                std::fill_n(row + corner.x() + run.X, run.Length, ink);
+            }
+            return;
+        }
         for (const ShapedText::Run& run : shaped.Runs) {
             WriteRect(QRect(corner.x() + run.X, corner.y() + run.Y, run.Length, 1), ink);
         }
