@@ -53,11 +53,14 @@ Finished RunExport(const QStringList& arguments, const QString& directory) {
     return RunProgram(QStringLiteral(YEARCAL_EXPORT), arguments, directory);
 }
 
-// Every text a calendar of the year draws, in the order it draws them: per month its
-// name, the weekday letters, then its days.
-QStringList CalendarTexts(int year) {
+// Every text a calendar of the year draws, in the order it draws them: per month the
+// year when shown, its name, the weekday letters, then its days.
+QStringList CalendarTexts(int year, bool displayYear = false) {
     QStringList texts;
     for (int month = 1; month <= 12; ++month) {
+        if (displayYear) {
+            texts << QString::number(year);
+        }
         texts << LongMonthName(month);
         for (const QChar letter : QStringLiteral("DSTQQSS")) {
             texts << QString(letter);
@@ -377,6 +380,7 @@ struct PageCase {
     std::string name;
     QStringList arguments;
     QSizeF points;  // the page, width by height
+    bool displayYear = false;
 };
 
 void PrintTo(const PageCase& c, std::ostream* os) {
@@ -385,7 +389,8 @@ void PrintTo(const PageCase& c, std::ostream* os) {
 
 class ExportPdfTest : public ::testing::TestWithParam<PageCase> {};
 
-// The year defaults to the current one. pdftotext -raw reads the texts in the order they
+// The year defaults to the current one (the titles show it where the year is displayed).
+// pdftotext -raw reads the texts in the order they
 // were drawn: month by month, name, letters, days.
 TEST_P(ExportPdfTest, HoldsTheYearAsTextCentredOnThePage) {
     const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
@@ -404,7 +409,7 @@ TEST_P(ExportPdfTest, HoldsTheYearAsTextCentredOnThePage) {
     run = RunProgram(pdftotext, {"-raw", "year.pdf", "-"}, directory.path());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList words = run.out.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
-    EXPECT_EQ(words, CalendarTexts(CurrentYear()));
+    EXPECT_EQ(words, CalendarTexts(CurrentYear(), c.displayYear));
 
     const QByteArray pdf = ReadAll(directory.filePath("year.pdf"));
     EXPECT_FALSE(QString::fromLatin1(pdf).contains(QRegularExpression("/Subtype\\s*/Image")));
@@ -448,7 +453,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PageCase{"A4LandscapeByDefault", {}, {842, 595}},
                       // Two columns make the calendar taller than wide: it fills the page's height.
                       PageCase{"A3TwoColumns", {"--page", "A3", "--num-columns", "2"}, {1191, 842}},
-                      PageCase{"LetterPortrait", {"--page", "Letter", "--portrait"}, {612, 792}},
+                      PageCase{"LetterPortraitWithYear",
+                               {"--page", "Letter", "--portrait", "--display-year"},
+                               {612, 792},
+                               true},
                       PageCase{"LegalPortrait", {"--page=legal", "--portrait"}, {612, 1008}}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
 
