@@ -2,16 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 #include "ExportOptions.h"
 
 class TVkYearCal;
 
 // The file's contents: the calendar painted as a PNG image, or as SVG or PDF with its
-// texts as texts and its lines as lines. Sets today from the job for the paint (and
-// leaves the system date in charge afterwards when the job sets one). Nothing and the
-// reason when there is nothing that can be written.
+// texts as texts and its lines as lines. Today is the job's for the paint; when the job
+// sets one, the system date is today again afterwards. On failure the contents are empty
+// and Error says why.
 struct RenderedExport {
     QByteArray Contents;
     QString Error;
