@@ -3,8 +3,9 @@
 
 Usage: atspi_client.py PID   (the program's process, already started on the
 accessibility bus). Finds the day "25 Dezembro 1997", presses it and reads the picked
-date from the label; then presses "Next Year" and reads the days of 1998. Prints each
-step; exits 1 with "FAIL: ..." on the first fault.
+date from the label; then, inside its main loop as a screen reader, presses "Next Year"
+and waits until the names it holds are those of 1998. Prints each step; exits 1 with
+"FAIL: ..." on the first fault.
 """
 
 import sys
@@ -65,6 +66,43 @@ def press(accessible, what):
         fail(f"{what} refused its \"Press\" action")
 
 
+def in_main_loop(seconds, steps):
+    """Runs the client's main loop, as a screen reader runs it, and in it each step in
+    turn, tried every tenth of a second until it returns true. The index of the step still
+    not done when the given seconds have passed, or None when all were done."""
+    pending = list(steps)
+    raised = []
+    state = {"ticking": True, "limited": True}
+
+    def attempt():
+        try:
+            while pending and pending[0]():
+                pending.pop(0)
+        except BaseException as error:  # a bus error or fail() in a step: raised after the loop
+            raised.append(error)
+        if pending and not raised:
+            return True
+        state["ticking"] = False
+        pyatspi.Registry.stop()
+        return False
+
+    def give_up():
+        state["limited"] = False
+        pyatspi.Registry.stop()
+        return False
+
+    tick = GLib.timeout_add(100, attempt)
+    limit = GLib.timeout_add_seconds(seconds, give_up)
+    pyatspi.Registry.start()
+    if state["ticking"]:
+        GLib.source_remove(tick)
+    if state["limited"]:
+        GLib.source_remove(limit)
+    if raised:
+        raise raised[0]
+    return len(steps) - len(pending) if pending else None
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -72,6 +110,19 @@ def main():
     # libatspi gives a call 0.8 s by default; on a loaded machine (a shared CI host, the
     # program under a sanitizer) the program can take longer, which is slow, not wrong.
     Atspi.set_timeout(10000, 30000)
+
+    # Listeners as a screen reader registers them before it reads anything: the program
+    # sends only the events some client listens for. The names announced are kept.
+    heard = set()
+
+    def on_name(event):
+        heard.add(event.source.name)
+
+    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+    # libatspi 2.46 warns that Qt 6.4's children-changed events have the wrong signature,
+    # and drops them; the names do not depend on them.
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:children-changed",
+                                           "object:state-changed")
 
     def application():
         desktop = pyatspi.Registry.getDesktop(0)
@@ -119,23 +170,48 @@ def main():
     next_year = find(app, named(pyatspi.ROLE_PUSH_BUTTON, "Next Year"))
     if next_year is None:
         fail("no button \"Next Year\"")
-    press(next_year, "\"Next Year\"")
+    december = find(calendar, lambda a: a.name == "Dezembro")
+    if december is None:
+        fail("no month \"Dezembro\"")
 
-    # The button clicks a moment after its action returns. Each read is a fresh one: the
-    # client's cache is dropped first, so the names are the ones the program gives now.
-    december = []
+    # From here on the client runs as a screen reader does: inside its main loop, where
+    # libatspi answers from the names it has read and changes them only on the program's
+    # events. Nothing is dropped from its cache, so a name the program does not announce
+    # stays the old one.
+    seen = {}
+    awaited = {"1998", "25 Dezembro 1998"}
 
-    def december_of(year):
-        calendar.clearCache()
-        month = find(calendar, lambda a: a.name == "Dezembro")
-        december[:] = [d.name for d in children(month)] if month else []
-        return f"25 Dezembro {year}" in december
+    def shows(year):
+        def probe():
+            try:
+                seen["calendar"] = calendar.name
+                seen["December"] = [d.name for d in children(december)]
+            except GLib.GError:  # not yet, as in poll()
+                return False
+            return (seen["calendar"] == str(year) and
+                    seen["December"] == [f"{day} Dezembro {year}" for day in range(1, 32)])
+        return probe
 
-    if not poll(10, lambda: december_of(1998)) or len(december) != 31 or any(
-            not name.endswith(" Dezembro 1998") for name in december):
-        fail(f"after \"Next Year\" the calendar is {calendar.name!r} and December holds "
-             f"{december}")
-    print(f"December after \"Next Year\": {december[0]!r} .. {december[-1]!r}")
+    def press_next_year():
+        press(next_year, "\"Next Year\"")
+        return True
+
+    def announced():
+        return shows(1998)() and not awaited - heard
+
+    steps = [("before \"Next Year\"", shows(1997)),
+             ("pressing \"Next Year\"", press_next_year),
+             ("after \"Next Year\"", announced)]
+    stuck = in_main_loop(15, [probe for _, probe in steps])
+    if stuck is not None:
+        # Outside the loop libatspi asks the program afresh: tells a name never announced
+        # from a year never changed.
+        fail(f"in the main loop, {steps[stuck][0]}, the calendar is {seen.get('calendar')!r} "
+             f"and December holds {seen.get('December')}; not announced: "
+             f"{sorted(awaited - heard)}; asked afresh, the calendar is {calendar.name!r}")
+    print(f"in the main loop after \"Next Year\": the calendar {seen['calendar']!r}, December "
+          f"{seen['December'][0]!r} .. {seen['December'][-1]!r}, {len(heard)} names announced")
+
 
 if __name__ == "__main__":
     try:
