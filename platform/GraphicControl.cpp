@@ -279,15 +279,21 @@ void TGraphicControl::PaintTo(DrawingDevice& device) {
     Paint();
 }
 
+void TGraphicControl::SettleSize() {
+    // A paint that only measures: a control that sizes itself as it paints has its size
+    // before the paint that counts.
+    ImageDevice measure(nullptr, {}, palette());
+    PaintTo(measure);
+}
+
 void TGraphicControl::PaintTo(QPainter& painter) {
+    SettleSize();
     PainterDevice device(painter, palette());
     PaintTo(device);
 }
 
 QImage TGraphicControl::PaintToImage(qreal ratio) {
-    // A first paint that only measures settles the control's size.
-    ImageDevice measure(nullptr, {}, palette());
-    PaintTo(measure);
+    SettleSize();
     const QRect part(0, 0, std::max(0, width_), std::max(0, height_));
     if (part.isEmpty()) {
         return {};

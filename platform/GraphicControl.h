@@ -103,8 +103,9 @@ public:
 
     // Paints the control with the painter, in the control's pixels mapped through the
     // painter's transform: onto an image, an SVG generator, a PDF writer or a printer.
-    // Texts are drawn as texts and lines as lines. Errors pass on (a calendar's year
-    // outside 1..9999 raises EConvertError).
+    // Texts are drawn as texts and lines as lines. The control's size is settled first,
+    // so the whole picture is painted. Errors pass on (a calendar's year outside 1..9999
+    // raises EConvertError).
     void PaintTo(QPainter& painter);
     // The control's picture at its own size, exactly as the screen shows it at the
     // device pixel ratio: the image holds ratio times as many pixels each way. Errors
@@ -141,6 +142,7 @@ private:
     void CanvasDeviceClosed() override;
 
     QRect VisiblePart() const;
+    void SettleSize();
     // Runs Paint on the surface, or on the override device when one is set.
     void PaintNow();
     void RenderSurface();

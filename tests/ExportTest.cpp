@@ -137,92 +137,106 @@ using Job = const ExportJob&;
 
 INSTANTIATE_TEST_SUITE_P(
     Export, ExportOptionTest,
-    ::testing::Values(OptionCase{"DefaultsOnly",
-                                 {"year.png"},
-                                 [](Cal c, Job job) {
-                                     EXPECT_EQ(c.Year(), 2030);
-                                     EXPECT_EQ(job.Output, "year.png");
-                                     EXPECT_EQ(job.Format, ExportFormat::Png);
-                                     EXPECT_FALSE(job.Today.has_value());
-                                     EXPECT_EQ(job.Scale, 1);
-                                     EXPECT_EQ(job.Page, QPageSize::A4);
-                                     EXPECT_EQ(job.Orientation, QPageLayout::Landscape);
-                                 }},
-                      OptionCase{"Year",
-                                 {"--year", "2027", "y.svg"},
-                                 [](Cal c, Job job) {
-                                     EXPECT_EQ(c.Year(), 2027);
-                                     EXPECT_EQ(job.Format, ExportFormat::Svg);
-                                 }},
-                      // The accessor's own mapping, as in the window.
-                      OptionCase{"TwoDigitYear",
-                                 {"--year=97", "y.png"},
-                                 [](Cal c, Job) { EXPECT_EQ(c.Year(), 1997); }},
-                      OptionCase{"Columns",
-                                 {"--num-columns", "6", "y.png"},
-                                 [](Cal c, Job) { EXPECT_EQ(c.NumColumns(), 6); }},
-                      OptionCase{"Font",
-                                 {"--font-name", "DejaVu Serif", "--font-size", "12",
-                                  "--font-color", "clGrayText", "y.png"},
-                                 [](Cal c, Job) {
-                                     EXPECT_EQ(c.Font()->Name(), "DejaVu Serif");
-                                     EXPECT_EQ(c.Font()->Height(), -16);
-                                     EXPECT_EQ(c.Font()->Color(), clGrayText);
-                                 }},
-                      // As "DecSize" below 1 hands them over: 0 asks for the default, a negative
-                      // size becomes a positive cell height.
-                      OptionCase{"FontSizeZero",
-                                 {"--font-size", "0", "y.png"},
-                                 [](Cal c, Job) { EXPECT_EQ(c.Font()->Height(), 0); }},
-                      OptionCase{"FontSizeNegative",
-                                 {"--font-size", "-3", "y.png"},
-                                 [](Cal c, Job) { EXPECT_EQ(c.Font()->Height(), 4); }},
-                      OptionCase{"ColourForms",
-                                 {"--color", "white", "--month-color", "ClTeal", "--week-color",
-                                  "#102030", "--sunday-color", "-6", "--cur-day-color", "0xFF00",
-                                  "--line-color", "255", "y.png"},
-                                 [](Cal c, Job) {
-                                     EXPECT_EQ(c.Color(), clWhite);
-                                     EXPECT_EQ(c.MonthColor(), clTeal);
-                                     EXPECT_EQ(c.WeekColor(), RgbColor(0x10, 0x20, 0x30));
-                                     EXPECT_EQ(c.SundayColor(), clWindow);
-                                     EXPECT_EQ(c.CurDayColor(), clLime);
-                                     EXPECT_EQ(c.LineColor(), clRed);
-                                 }},
-                      OptionCase{"Flags",
-                                 {"--no-lines", "--display-year", "y.png"},
-                                 [](Cal c, Job) {
-                                     EXPECT_FALSE(c.Lines());
-                                     EXPECT_TRUE(c.DisplayYear());
-                                 }},
-                      OptionCase{"GapsAtTheirLimits",
-                                 {"--vert-day-gap", "50", "--horz-day-gap", "1", "--vert-month-gap",
-                                  "255", "--horz-month-gap", "1", "y.png"},
-                                 [](Cal c, Job) {
-                                     EXPECT_EQ(c.VertDayGap(), 50);
-                                     EXPECT_EQ(c.HorzDayGap(), 1);
-                                     EXPECT_EQ(c.VertMonthGap(), 255);
-                                     EXPECT_EQ(c.HorzMonthGap(), 1);
-                                 }},
-                      OptionCase{"TodayAndScale",
-                                 {"--today", "2024-02-29", "--scale", "1.5", "y.PNG"},
-                                 [](Cal, Job job) {
-                                     EXPECT_EQ(job.Today, EncodeDate(2024, 2, 29));
-                                     EXPECT_EQ(job.Scale, 1.5);
-                                 }},
-                      OptionCase{"NoToday",
-                                 {"--today", "none", "y.png"},
-                                 [](Cal, Job job) { EXPECT_EQ(job.Today, 0); }},
-                      OptionCase{"Page",
-                                 {"--page", "letter", "--portrait", "y.pdf"},
-                                 [](Cal, Job job) {
-                                     EXPECT_EQ(job.Format, ExportFormat::Pdf);
-                                     EXPECT_EQ(job.Page, QPageSize::Letter);
-                                     EXPECT_EQ(job.Orientation, QPageLayout::Portrait);
-                                 }},
-                      OptionCase{"FileAfterDoubleDash",
-                                 {"--", "--odd.svg"},
-                                 [](Cal, Job job) { EXPECT_EQ(job.Output, "--odd.svg"); }}),
+    ::testing::Values(
+        OptionCase{"DefaultsOnly",
+                   {"year.png"},
+                   [](Cal c, Job job) {
+                       EXPECT_EQ(c.Year(), 2030);
+                       EXPECT_EQ(job.Output, "year.png");
+                       EXPECT_EQ(job.Format, ExportFormat::Png);
+                       EXPECT_FALSE(job.Today.has_value());
+                       EXPECT_EQ(job.Scale, 1);
+                       EXPECT_EQ(job.Page, QPageSize::A4);
+                       EXPECT_EQ(job.Orientation, QPageLayout::Landscape);
+                   }},
+        OptionCase{"Year",
+                   {"--year", "2027", "y.svg"},
+                   [](Cal c, Job job) {
+                       EXPECT_EQ(c.Year(), 2027);
+                       EXPECT_EQ(job.Format, ExportFormat::Svg);
+                   }},
+        // The accessor's own mapping, as in the window.
+        OptionCase{
+            "TwoDigitYear", {"--year=97", "y.png"}, [](Cal c, Job) { EXPECT_EQ(c.Year(), 1997); }},
+        OptionCase{"Columns",
+                   {"--num-columns", "6", "y.png"},
+                   [](Cal c, Job) { EXPECT_EQ(c.NumColumns(), 6); }},
+        OptionCase{"Font",
+                   {"--font-name", "DejaVu Serif", "--font-size", "12", "--font-color",
+                    "clGrayText", "y.png"},
+                   [](Cal c, Job) {
+                       EXPECT_EQ(c.Font()->Name(), "DejaVu Serif");
+                       EXPECT_EQ(c.Font()->Height(), -16);
+                       EXPECT_EQ(c.Font()->Color(), clGrayText);
+                   }},
+        // As "DecSize" below 1 hands them over: 0 asks for the default, a negative
+        // size becomes a positive cell height.
+        OptionCase{"FontSizeZero",
+                   {"--font-size", "0", "y.png"},
+                   [](Cal c, Job) { EXPECT_EQ(c.Font()->Height(), 0); }},
+        OptionCase{"FontSizeNegative",
+                   {"--font-size", "-3", "y.png"},
+                   [](Cal c, Job) { EXPECT_EQ(c.Font()->Height(), 4); }},
+        OptionCase{
+            "ColourForms",
+            {"--color", "white", "--month-color", "ClTeal", "--week-color", "#102030",
+             "--sunday-color", "-6", "--cur-day-color", "0xFF00", "--line-color", "255", "y.png"},
+            [](Cal c, Job) {
+                EXPECT_EQ(c.Color(), clWhite);
+                EXPECT_EQ(c.MonthColor(), clTeal);
+                EXPECT_EQ(c.WeekColor(), RgbColor(0x10, 0x20, 0x30));
+                EXPECT_EQ(c.SundayColor(), clWindow);
+                EXPECT_EQ(c.CurDayColor(), clLime);
+                EXPECT_EQ(c.LineColor(), clRed);
+            }},
+        OptionCase{"Flags",
+                   {"--no-lines", "--display-year", "y.png"},
+                   [](Cal c, Job) {
+                       EXPECT_FALSE(c.Lines());
+                       EXPECT_TRUE(c.DisplayYear());
+                   }},
+        OptionCase{"GapsAtTheirLimits",
+                   {"--vert-day-gap", "50", "--horz-day-gap", "1", "--vert-month-gap", "255",
+                    "--horz-month-gap", "1", "y.png"},
+                   [](Cal c, Job) {
+                       EXPECT_EQ(c.VertDayGap(), 50);
+                       EXPECT_EQ(c.HorzDayGap(), 1);
+                       EXPECT_EQ(c.VertMonthGap(), 255);
+                       EXPECT_EQ(c.HorzMonthGap(), 1);
+                   }},
+        OptionCase{"TodayAndScale",
+                   {"--today", "2024-02-29", "--scale", "1.5", "y.PNG"},
+                   [](Cal, Job job) {
+                       EXPECT_EQ(job.Today, EncodeDate(2024, 2, 29));
+                       EXPECT_EQ(job.Scale, 1.5);
+                   }},
+        OptionCase{
+            "NoToday", {"--today", "none", "y.png"}, [](Cal, Job job) { EXPECT_EQ(job.Today, 0); }},
+        OptionCase{"Page",
+                   {"--page", "letter", "--portrait", "y.pdf"},
+                   [](Cal, Job job) {
+                       EXPECT_EQ(job.Format, ExportFormat::Pdf);
+                       EXPECT_EQ(job.Page, QPageSize::Letter);
+                       EXPECT_EQ(job.Orientation, QPageLayout::Portrait);
+                   }},
+        OptionCase{"LocaleWeeksAndMarks",
+                   {"--locale", "de_DE", "--first-day-of-week", "2", "--week-numbers",
+                    "--week-number-color", "navy", "--mark", "1997-12-24..1997-12-26=yellow",
+                    "--mark", "1997-12-25=red", "y.png"},
+                   [](Cal c, Job) {
+                       EXPECT_EQ(c.Locale(), "de_DE");
+                       EXPECT_EQ(c.FirstDayOfWeek(), 2);
+                       EXPECT_TRUE(c.WeekNumbers());
+                       EXPECT_EQ(c.WeekNumberColor(), clNavy);
+                       using Mark = TVkYearCal::TDayMark;
+                       EXPECT_EQ(c.Marks(),
+                                 (std::vector<Mark>{
+                                     {EncodeDate(1997, 12, 24), EncodeDate(1997, 12, 26), clYellow},
+                                     {EncodeDate(1997, 12, 25), EncodeDate(1997, 12, 25), clRed}}));
+                   }},
+        OptionCase{"FileAfterDoubleDash",
+                   {"--", "--odd.svg"},
+                   [](Cal, Job job) { EXPECT_EQ(job.Output, "--odd.svg"); }}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 
 // The defaults are the demonstration window's stored calendar, read from the real window.
@@ -282,6 +296,11 @@ TEST(ExportProgram, HelpListsEveryOptionWithItsDefault) {
         {"--horz-day-gap", "(default 8)"},
         {"--vert-month-gap", "(default 8)"},
         {"--horz-month-gap", "(default 10)"},
+        {"--locale", "(default empty)"},
+        {"--first-day-of-week", "(default 1)"},
+        {"--no-week-numbers", "(default)"},
+        {"--week-number-color", "(default clGray)"},
+        {"--mark", "(default none)"},
         {"--today", "(default the system date)"},
         {"--scale", "(default 1)"},
         {"--page", "(default A4)"},
@@ -571,6 +590,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--today", "10/06/1997", "keep.png"},
                  "--today 10/06/1997: accepted values are a date YYYY-MM-DD of the years 0001 "
                  "to 9999, and none"},
+        BadInput{"LocaleUnknown",
+                 {"--locale", "xx_YY", "keep.png"},
+                 "--locale xx_YY: accepted values are locale names such as en_US, de_DE or "
+                 "ja_JP"},
+        BadInput{"FirstDayOfWeekRefused",
+                 {"--first-day-of-week", "8", "keep.png"},
+                 "--first-day-of-week 8: accepted values are 1 (Sunday) to 7 (Saturday)"},
+        BadInput{"MarkWithoutColour",
+                 {"--mark", "1997-01-01", "keep.png"},
+                 "--mark 1997-01-01: accepted values are YYYY-MM-DD[..YYYY-MM-DD]=COLOR with "
+                 "dates of the years 0001 to 9999"},
+        BadInput{"MarkNoSuchDay",
+                 {"--mark", "1997-01-01..1997-02-30=red", "keep.png"},
+                 "--mark 1997-01-01..1997-02-30=red: accepted values are "
+                 "YYYY-MM-DD[..YYYY-MM-DD]=COLOR with dates of the years 0001 to 9999"},
         BadInput{"ScaleZero",
                  {"--scale", "0", "keep.png"},
                  "--scale 0: accepted values are numbers above 0 up to 16"},

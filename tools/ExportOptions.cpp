@@ -1,6 +1,7 @@
 #include "ExportOptions.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <functional>
 #include <limits>
@@ -137,21 +138,66 @@ std::optional<QString> ApplyFontSize(Context& context, const QString& value) {
     return Accepted(QStringLiteral("whole numbers of points"));
 }
 
+std::optional<TDateTime> ParseDate(const QString& text) {
+    static const QRegularExpression date(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    if (const QRegularExpressionMatch match = date.match(text); match.hasMatch()) {
+        try {
+            return EncodeDate(match.captured(1).toInt(), match.captured(2).toInt(),
+                              match.captured(3).toInt());
+        } catch (const EConvertError&) {
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> ApplyToday(Context& context, const QString& value) {
     if (value.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
         context.job.Today = 0;
         return std::nullopt;
     }
-    static const QRegularExpression date(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
-    if (const QRegularExpressionMatch match = date.match(value); match.hasMatch()) {
-        try {
-            context.job.Today = EncodeDate(match.captured(1).toInt(), match.captured(2).toInt(),
-                                           match.captured(3).toInt());
-            return std::nullopt;
-        } catch (const EConvertError&) {
-        }
+    if (const std::optional<TDateTime> today = ParseDate(value)) {
+        context.job.Today = *today;
+        return std::nullopt;
     }
     return Accepted(QStringLiteral("a date YYYY-MM-DD of the years 0001 to 9999, and none"));
+}
+
+std::optional<QString> ApplyLocale(Context& context, const QString& value) {
+    // The calendar keeps any name and falls back to its built-in names for one it does not
+    // know; on the command line an unknown name is more likely a slip.
+    const QLocale locale(value);
+    if (!value.isEmpty() && locale.language() == QLocale::C && value != QLatin1String("C")) {
+        return Accepted(QStringLiteral("locale names such as en_US, de_DE or ja_JP"));
+    }
+    context.calendar.SetLocale(value);
+    return std::nullopt;
+}
+
+std::optional<QString> ApplyFirstDayOfWeek(Context& context, const QString& value) {
+    const std::optional<qlonglong> number = WholeNumber(value);
+    if (number && *number >= 1 && *number <= 7) {
+        context.calendar.SetFirstDayOfWeek(static_cast<int>(*number));
+        if (context.calendar.FirstDayOfWeek() == *number) {
+            return std::nullopt;
+        }
+    }
+    return Accepted(QStringLiteral("1 (Sunday) to 7 (Saturday)"));
+}
+
+// FIRST[..LAST]=COLOR; may be given again for more marks, the later winning.
+std::optional<QString> ApplyMark(Context& context, const QString& value) {
+    const qsizetype equals = value.lastIndexOf(QLatin1Char('='));
+    const QString range = equals < 0 ? QString() : value.left(equals);
+    const qsizetype dots = range.indexOf(QLatin1String(".."));
+    const std::optional<TDateTime> first = ParseDate(dots < 0 ? range : range.left(dots));
+    const std::optional<TDateTime> last = dots < 0 ? first : ParseDate(range.mid(dots + 2));
+    const std::optional<TColor> color =
+        equals < 0 ? std::nullopt : ParseColor(value.mid(equals + 1));
+    if (!first || !last || !color || !context.calendar.MarkDays(*first, *last, *color)) {
+        return Accepted(
+            QStringLiteral("YYYY-MM-DD[..YYYY-MM-DD]=COLOR with dates of the years 0001 to 9999"));
+    }
+    return std::nullopt;
 }
 
 constexpr qreal kLargestScale = 16;
@@ -262,6 +308,28 @@ const std::vector<Option>& Options() {
                    &TVkYearCal::SetVertMonthGap, &TVkYearCal::VertMonthGap),
         ByteOption("--horz-month-gap", "pixels between month block columns, 1 to 255", "1 to 255",
                    &TVkYearCal::SetHorzMonthGap, &TVkYearCal::HorzMonthGap),
+        {QStringLiteral("--locale"), QStringLiteral("NAME"),
+         QStringLiteral("month and weekday names of a locale such as en_US; empty: Portuguese"),
+         [](const TVkYearCal& c, const ExportJob&) {
+             return c.Locale().isEmpty() ? QStringLiteral("empty") : c.Locale();
+         },
+         ApplyLocale, std::nullopt},
+        {QStringLiteral("--first-day-of-week"), QStringLiteral("N"),
+         QStringLiteral("the weekday of the first day column, 1 (Sunday) to 7 (Saturday)"),
+         [](const TVkYearCal& c, const ExportJob&) { return QString::number(c.FirstDayOfWeek()); },
+         ApplyFirstDayOfWeek, std::nullopt},
+        FlagOption("--week-numbers", "ISO 8601 week numbers left of each month's days", false,
+                   [](Context& context) { context.calendar.SetWeekNumbers(true); }),
+        FlagOption("--no-week-numbers", "no week numbers", true,
+                   [](Context& context) { context.calendar.SetWeekNumbers(false); }),
+        ColorOption(
+            "--week-number-color", "the week numbers",
+            [](TVkYearCal& c, TColor color) { c.SetWeekNumberColor(color); },
+            [](const TVkYearCal& c) { return c.WeekNumberColor(); }),
+        {QStringLiteral("--mark"), QStringLiteral("YYYY-MM-DD[..YYYY-MM-DD]=COLOR"),
+         QStringLiteral("draw these days on the colour; again for more, the later winning"),
+         [](const TVkYearCal&, const ExportJob&) { return QStringLiteral("none"); }, ApplyMark,
+         std::nullopt},
         {QStringLiteral("--today"), QStringLiteral("YYYY-MM-DD|none"),
          QStringLiteral("the day marked in the current-day colour, or none"),
          [](const TVkYearCal&, const ExportJob&) { return QStringLiteral("the system date"); },
