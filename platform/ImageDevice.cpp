@@ -1,6 +1,7 @@
 #include "ImageDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -52,20 +53,8 @@ struct ImageDevice::FontCacheEntry {
           Ratio(ratio),
           Font(QtFont(description)),
           Metrics(Font),
-          DeviceFont(DeviceFontFor(Font, ratio)),
-          DeviceMetrics(DeviceFont),
           Height(Metrics.height()),
           Ascent(Metrics.ascent()) {}
-
-    // The same font at the device resolution: glyphs are rendered there, not scaled up.
-    static QFont DeviceFontFor(const QFont& font, qreal ratio) {
-        if (ratio == 1) {
-            return font;
-        }
-        QFont device = font;
-        device.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * ratio))));
-        return device;
-    }
 
     ShapedText& Shaped(const QString& text) {
         auto found = Texts.find(text);
@@ -85,18 +74,23 @@ struct ImageDevice::FontCacheEntry {
     // device pixels from the text's device corner.
     void Rasterise(const QString& text, ShapedText& shaped) const {
         shaped.Rasterised = true;
-        if (DeviceFont.pixelSize() > kLargestRasterisedPixelSize) {
+        if (Font.pixelSize() * Ratio > kLargestRasterisedPixelSize) {
             return;
         }
-        const int margin = DeviceMetrics.height() + 2;
-        QImage mask(DeviceMetrics.horizontalAdvance(text) + 2 * margin,
-                    DeviceMetrics.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+        // Drawn as QPainter draws on an image of the device pixel ratio: the glyphs are
+        // rendered at the device resolution, from a device pixel of the mask.
+        const int margin = static_cast<int>(std::ceil((Metrics.height() + 2) * Ratio));
+        QImage mask(
+            static_cast<int>(std::ceil(Metrics.horizontalAdvance(text) * Ratio)) + 2 * margin,
+            static_cast<int>(std::ceil(Metrics.height() * Ratio)) + 2 * margin,
+            QImage::Format_ARGB32_Premultiplied);
+        mask.setDevicePixelRatio(Ratio);
         mask.fill(Qt::transparent);
         {
             QPainter painter(&mask);
-            painter.setFont(DeviceFont);
+            painter.setFont(Font);
             painter.setPen(Qt::white);
-            painter.drawText(QPoint(margin, margin + DeviceMetrics.ascent()), text);
+            painter.drawText(QPointF(margin / Ratio, margin / Ratio + Metrics.ascent()), text);
         }
         std::vector<ShapedText::Run> runs;
         for (int y = 0; y < mask.height(); ++y) {
@@ -133,8 +127,6 @@ struct ImageDevice::FontCacheEntry {
     qreal Ratio;
     QFont Font;
     QFontMetrics Metrics;
-    QFont DeviceFont;
-    QFontMetrics DeviceMetrics;
     // Asked for at every text: kept rather than asked of Qt each time.
     int Height;
     int Ascent;
@@ -439,8 +431,11 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
     }
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->fillRect(box, backgroundColor);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->setFont(entry.DeviceFont);
-    painter->setPen(textColor);
-    painter->drawText(QPoint(corner.x(), corner.y() + entry.DeviceMetrics.ascent()), text);
+    // The text itself as QPainter draws it on an image of this ratio, on the same pixels.
+    QImage view(bits_, imageSize_.width(), imageSize_.height(), bytesPerLine_, image_->format());
+    view.setDevicePixelRatio(ratio_);
+    QPainter textPainter(&view);
+    textPainter.setFont(entry.Font);
+    textPainter.setPen(textColor);
+    textPainter.drawText(QPointF(corner.x() / ratio_, corner.y() / ratio_ + entry.Ascent), text);
 }

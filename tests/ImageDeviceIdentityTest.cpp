@@ -77,8 +77,9 @@ private:
 struct Look {
     const char* Name;
     std::function<void(TVkYearCal&)> Apply;
-    QPoint Origin;  // where the image's top-left pixel lies in the control
-    QSize Size;     // of the image; empty: the whole control
+    QPoint Origin;    // where the image's top-left pixel lies in the control
+    QSize Size;       // of the image; empty: the whole control
+    qreal Ratio = 1;  // the image's device pixel ratio
     friend void PrintTo(const Look& look, std::ostream* out) { *out << look.Name; }
 };
 
@@ -116,7 +117,8 @@ TEST_P(ImageDeviceIdentity, PaintsTheSamePixelsAsPlainQPainterText) {
     const QSize size = look.Size.isEmpty() ? calendar.size() : look.Size;
 
     auto paint = [&](auto makeDevice) {
-        QImage image(size, QImage::Format_RGB32);
+        QImage image(size * look.Ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(look.Ratio);
         image.fill(QColor(1, 2, 3));
         auto device = makeDevice(&image);
         calendar.PaintTo(*device);
@@ -132,8 +134,8 @@ TEST_P(ImageDeviceIdentity, PaintsTheSamePixelsAsPlainQPainterText) {
             return std::make_unique<ImageDevice>(image, look.Origin, calendar.palette());
         });
         int differing = 0;
-        for (int y = 0; y < size.height(); ++y) {
-            for (int x = 0; x < size.width(); ++x) {
+        for (int y = 0; y < actual.height(); ++y) {
+            for (int x = 0; x < actual.width(); ++x) {
                 differing += actual.pixel(x, y) != expected.pixel(x, y);
             }
         }
@@ -179,6 +181,30 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          {-15, -9},
                          {700, 500}},
+                    // At ratio 2 the reference is QPainter's own high-DPI drawing.
+                    Look{"stored, ratio 2", [](TVkYearCal&) {}, {}, {}, 2},
+                    Look{"marks, week numbers, Monday first, English, ratio 2",
+                         [](TVkYearCal& c) {
+                             c.SetLocale("en_US");
+                             c.SetFirstDayOfWeek(2);
+                             c.SetWeekNumbers(true);
+                             c.MarkDays(EncodeDate(1997, 3, 30), EncodeDate(1997, 4, 2), clYellow);
+                             c.MarkDays(EncodeDate(1997, 12, 25), EncodeDate(1997, 12, 25),
+                                        clWindowText);
+                         },
+                         {3, 5},
+                         {600, 300},
+                         2},
+                    Look{"marks and week numbers in a second font",
+                         [](TVkYearCal& c) {
+                             c.Font()->SetName("DejaVu Sans");
+                             c.Font()->SetHeight(-14);
+                             c.SetWeekNumbers(true);
+                             c.SetWeekNumberColor(clTeal);
+                             c.MarkDays(EncodeDate(1997, 6, 1), EncodeDate(1997, 6, 30), clAqua);
+                         },
+                         {},
+                         {}},
                     Look{"a font too large to keep, drawn by QPainter",
                          [](TVkYearCal& c) {
                              c.Font()->SetSize(150);
