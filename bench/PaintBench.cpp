@@ -4,41 +4,12 @@
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QPainter>
-#include <QStaticText>
-#include <vector>
 
 #include "CalendarTesting.h"
 #include "ImageDevice.h"
+#include "PaintPaths.h"
 
 namespace {
-
-// Every text a paint draws, where and in which colours, measured by the real device.
-class TextCollector : public DrawingDevice {
-public:
-    struct Text {
-        QPoint At;
-        QString String;
-        FontDescription Font;
-        TColor Color;
-    };
-
-    void FillRect(const TRect&, TColor) override {}
-    void MoveTo(TPoint) override {}
-    void LineTo(TPoint, const TPen&) override {}
-    void Polyline(std::span<const TPoint>, const TPen&) override {}
-    void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
-                 TColor) override {
-        texts.push_back({QPoint(at.X, at.Y), text, font, color});
-    }
-    QSize TextExtent(const QString& text, const FontDescription& font) override {
-        return measurer_.TextExtent(text, font);
-    }
-
-    std::vector<Text> texts;
-
-private:
-    ImageDevice measurer_{nullptr, QPoint(), QPalette()};
-};
 
 void UseBigLook(ShownCalendar& shown) {
     shown.UseStoredLook();
@@ -74,6 +45,27 @@ void BM_PaintYear(benchmark::State& state) {
     state.counters["height"] = shown.calendar->Height();
 }
 BENCHMARK(BM_PaintYear)->Unit(benchmark::kMicrosecond);
+
+// Paint alone: the retained surface's pixels through the real drawing device, nothing
+// shown on the screen.
+void BM_PaintOnly(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    TVkYearCal& calendar = *shown.calendar;
+    QImage image = BlankLikeSurface(calendar);
+    for (auto _ : state) {
+        PaintInto(calendar, image);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    ReportErrors(state, shown);
+    // Unless it gives the window's own surface, it is not the paint the window does.
+    const std::int64_t differ = CountDifferentPixels(image, calendar.Surface());
+    state.counters["pixels_differ"] = static_cast<double>(differ);
+    if (differ != 0) {
+        state.SkipWithError("the paint's pixels differ from the window's surface");
+    }
+}
+BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMicrosecond);
 
 // The stored calendar with every day of its year marked on its own, and 100,000 marks in
 // other years: the marks cost a lookup per day, not a walk through them.
@@ -116,45 +108,6 @@ void BM_PaintHiDpi(benchmark::State& state) {
     state.counters["device_height"] = image.height();
 }
 BENCHMARK(BM_PaintHiDpi)->Unit(benchmark::kMicrosecond);
-
-void BM_PaintFloor(benchmark::State& state) {
-    ShownCalendar shown;
-    shown.UseStoredLook();
-    TextCollector collector;
-    shown.calendar->PaintTo(collector);
-    const QPalette palette = shown.calendar->palette();
-    const QColor background = ResolveColor(shown.calendar->Color(), palette);
-
-    const FontDescription& description = collector.texts.front().Font;
-    QFont font(description.Name);
-    font.setPixelSize(ImageDevice::PixelSizeFor(description.Height));
-    font.setStyleStrategy(QFont::NoAntialias);
-    struct Prepared {
-        QPoint At;
-        QStaticText Text;
-        QColor Color;
-    };
-    std::vector<Prepared> prepared;
-    for (const TextCollector::Text& text : collector.texts) {
-        QStaticText staticText(text.String);
-        staticText.prepare(QTransform(), font);
-        prepared.push_back({text.At, staticText, ResolveColor(text.Color, palette)});
-    }
-
-    QImage image(shown.calendar->size(), QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), background);
-        painter.setFont(font);
-        for (const Prepared& text : prepared) {
-            painter.setPen(text.Color);
-            painter.drawStaticText(text.At, text.Text);
-        }
-    }
-    benchmark::DoNotOptimize(image.constBits());
-    state.counters["texts"] = static_cast<double>(prepared.size());
-}
-BENCHMARK(BM_PaintFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_QCalendarWidgets(benchmark::State& state) {
     QWidget window;
