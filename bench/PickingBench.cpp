@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <QBackingStore>
 #include <vector>
 
 #include "CalendarTesting.h"
@@ -42,17 +43,48 @@ void BM_DateAtPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_DateAtPoint);
 
-// Press, click and release on the 15th of January through Qt's real mouse events.
+// What the window's backing store holds of the calendar: the pixels the screen gets.
+QImage Shown(QWidget& window, const TVkYearCal& calendar) {
+    QBackingStore* store = window.backingStore();
+    const auto* image = store != nullptr ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+    if (image == nullptr) {
+        return {};
+    }
+    return image->copy(QRect(calendar.mapTo(&window, QPoint(0, 0)), calendar.size()));
+}
+
+// Press, click and release on the 15th of January through Qt's real mouse events: the
+// press outlines the day on the screen and the release takes the outline away.
 void BM_PressCycle(benchmark::State& state) {
     ShownCalendar shown;
     shown.UseStoredLook();
     TVkYearCal& calendar = *shown.calendar;
+    // The outline is drawn with exclusive-or in the line colour, so the stored look's black
+    // leaves every pixel as it was; white makes the same work visible, and checkable.
+    calendar.SetLineColor(clWhite);
+    shown.Settle();
     int clicks = 0;
     QObject::connect(&calendar, &TVkYearCal::OnClick, [&](TObject*, TDateTime) { ++clicks; });
     const YearCalGeometry geometry = calendar.Geometry();
     const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
     const QPoint at = calendar.mapTo(shown.window.get(), QPoint(cell.X + 2, cell.Y + 2));
     QWindow* window = shown.window->windowHandle();
+    // Once outside the timing: the cycle must reach the backing store both ways.
+    const QImage before = Shown(*shown.window, calendar);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    const QImage pressed = Shown(*shown.window, calendar);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    const QImage released = Shown(*shown.window, calendar);
+    clicks = 0;
+    if (before.isNull()) {
+        state.SkipWithError("the window's backing store cannot be read");
+        return;
+    }
+    if (pressed == before || released != before) {
+        state.SkipWithError("a press did not show its outline, or its release did not remove it");
+        return;
+    }
     for (auto _ : state) {
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
