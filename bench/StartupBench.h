@@ -1,6 +1,19 @@
 #pragma once
 
-// Starts the demonstration program and a bare Qt window program, each several times in
-// its own process, and prints the medians of their time to first paint and peak memory
-// with their ratios. Returns a process exit code.
-int CompareStartup();
+// Time to first paint and peak memory of one program, medians over its starts.
+struct StartupMedians {
+    double Milliseconds = 0;
+    long PeakKilobytes = 0;
+};
+
+struct StartupComparison {
+    StartupMedians BareWindow;
+    StartupMedians LabelWindow;
+    StartupMedians Demo;
+};
+
+// Starts the demonstration program, a Qt window with one label and a bare Qt window, each
+// several times in its own process, and prints the medians of their time to first paint
+// and peak memory with their ratios to the one-label window. False when a program did not
+// reach its first paint.
+bool CompareStartup(StartupComparison& result);

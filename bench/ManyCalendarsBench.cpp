@@ -1,0 +1,115 @@
+// Many calendars in one window: what each costs when the whole window repaints, and what
+// each holds in memory.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "CalendarTesting.h"
+
+namespace {
+
+long ResidentKiB() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void UseStoredLook(TVkYearCal& calendar) {
+    TFont font;
+    font.SetName("Arial");
+    font.SetHeight(-11);
+    font.SetColor(clWindowText);
+    calendar.SetFont(&font);
+    calendar.SetColor(clSilver);
+    calendar.SetYear(1997);
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+// The stored calendar N times, in a grid filling a window just large enough to show each
+// one whole; every iteration marks all of them for painting and repaints the window.
+void BM_ManyCalendars(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<QString> errors;
+    ErrorReporting::SetReceiver([&](const QString& message) { errors.push_back(message); });
+    const long residentBefore = ResidentKiB();
+    {
+        auto window = std::make_unique<QWidget>();
+        std::vector<TVkYearCal*> calendars;
+        for (int i = 0; i < count; ++i) {
+            calendars.push_back(new TVkYearCal(window.get()));
+            UseStoredLook(*calendars.back());
+        }
+        // The size each paints itself to.
+        const QSize size = calendars.front()->sizeHint();
+        // A full grid, so no stretch of bare window counts against the calendars: as many
+        // columns as the smallest divisor of the count from its square root up.
+        int columns = static_cast<int>(std::ceil(std::sqrt(count)));
+        while (count % columns != 0) {
+            ++columns;
+        }
+        const int rows = count / columns;
+        for (int i = 0; i < count; ++i) {
+            calendars[static_cast<size_t>(i)]->move(i % columns * size.width(),
+                                                    i / columns * size.height());
+        }
+        window->resize(columns * size.width(), rows * size.height());
+        window->show();
+        (void)QTest::qWaitForWindowExposed(window.get());
+        Settle();
+        qint64 surfaceBytes = 0;
+        for (const TVkYearCal* calendar : calendars) {
+            if (calendar->Surface().size() != calendar->size()) {
+                state.SkipWithError("a calendar is not whole on its surface");
+                break;
+            }
+            surfaceBytes += calendar->Surface().sizeInBytes();
+        }
+        std::vector<int> before;
+        for (const TVkYearCal* calendar : calendars) {
+            before.push_back(calendar->PaintCount());
+        }
+        for (auto _ : state) {
+            for (TVkYearCal* calendar : calendars) {
+                calendar->Invalidate();
+            }
+            window->repaint();
+        }
+        for (size_t i = 0; i < calendars.size(); ++i) {
+            if (calendars[i]->PaintCount() - before[i] != static_cast<int>(state.iterations())) {
+                state.SkipWithError("a window repaint did not paint every calendar once");
+                break;
+            }
+        }
+        if (!errors.empty()) {
+            state.SkipWithError(errors.front().toStdString().c_str());
+        }
+        state.counters["calendars"] = count;
+        // CPU seconds per calendar painted.
+        state.counters["per_calendar"] = benchmark::Counter(
+            count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.counters["surfaces_KiB"] = static_cast<double>(surfaceBytes) / 1024;
+        state.counters["resident_growth_KiB"] = static_cast<double>(ResidentKiB() - residentBefore);
+        state.counters["window_w"] = window->width();
+        state.counters["window_h"] = window->height();
+    }
+    ErrorReporting::SetReceiver(nullptr);
+}
+BENCHMARK(BM_ManyCalendars)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "RatioTable.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace {
+
+double NanosecondsPer(const QString& unit) {
+    if (unit == QLatin1String("us")) {
+        return 1e3;
+    }
+    if (unit == QLatin1String("ms")) {
+        return 1e6;
+    }
+    if (unit == QLatin1String("s")) {
+        return 1e9;
+    }
+    return 1;
+}
+
+struct Results {
+    std::map<QString, double> medians;  // CPU nanoseconds, by run name
+    std::map<QString, std::vector<double>> runs;
+    std::map<QString, QString> errors;
+    int repetitions = 0;
+
+    std::optional<double> Median(const QString& name) const {
+        if (const auto found = medians.find(name); found != medians.end()) {
+            return found->second;
+        }
+        const auto found = runs.find(name);
+        if (found == runs.end() || found->second.empty()) {
+            return std::nullopt;
+        }
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+};
+
+std::optional<Results> Read(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject()) {
+        return std::nullopt;
+    }
+    Results results;
+    for (const QJsonValue& value : document.object().value(QLatin1String("benchmarks")).toArray()) {
+        const QJsonObject run = value.toObject();
+        // A benchmark that failed its own checks has no time worth a ratio.
+        const QString name = run.value(QLatin1String("run_name")).toString();
+        if (run.value(QLatin1String("error_occurred")).toBool()) {
+            results.errors[name] = run.value(QLatin1String("error_message")).toString();
+            continue;
+        }
+        const double cpu = run.value(QLatin1String("cpu_time")).toDouble() *
+                           NanosecondsPer(run.value(QLatin1String("time_unit")).toString());
+        const QString type = run.value(QLatin1String("run_type")).toString();
+        if (type == QLatin1String("aggregate")) {
+            if (run.value(QLatin1String("aggregate_name")).toString() == QLatin1String("median")) {
+                results.medians[name] = cpu;
+            }
+        } else {
+            results.runs[name].push_back(cpu);
+            results.repetitions =
+                std::max(results.repetitions, static_cast<int>(results.runs[name].size()));
+        }
+    }
+    return results;
+}
+
+struct Row {
+    const char* label;
+    std::optional<double> value;
+    const char* before;  // as measured when the targets were set
+    double target;
+    bool atMost;
+};
+
+std::optional<double> Divide(std::optional<double> a, std::optional<double> b) {
+    if (!a || !b || *b == 0) {
+        return std::nullopt;
+    }
+    return *a / *b;
+}
+
+}  // namespace
+
+bool PrintRatioTable(const QString& resultsPath, const StartupComparison* startup) {
+    const std::optional<Results> results = Read(resultsPath);
+    if (!results) {
+        std::fprintf(stderr, "ratios: cannot read %s\n", qPrintable(resultsPath));
+        return false;
+    }
+    const auto median = [&](const char* name) { return results->Median(QLatin1String(name)); };
+    const auto ratio = [&](const char* a, const char* b) { return Divide(median(a), median(b)); };
+    std::optional<double> perCalendar;
+    if (const auto many = median("BM_ManyCalendars/100"), one = median("BM_ManyCalendars/1");
+        many && one) {
+        perCalendar = Divide(*many / 100, *one);
+    }
+    std::optional<double> startupTime;
+    std::optional<double> startupPeak;
+    if (startup != nullptr) {
+        startupTime = Divide(startup->Demo.Milliseconds, startup->LabelWindow.Milliseconds);
+        startupPeak = Divide(static_cast<double>(startup->Demo.PeakKilobytes),
+                             static_cast<double>(startup->LabelWindow.PeakKilobytes));
+    }
+    const Row rows[] = {
+        {"BM_PaintOnly / BM_FloorExact", ratio("BM_PaintOnly", "BM_FloorExact"), "1.78", 1.2, true},
+        {"BM_PaintYear / BM_FloorExact", ratio("BM_PaintYear", "BM_FloorExact"), "2.38", 1.5, true},
+        {"BM_NaiveDrawText / BM_PaintOnly", ratio("BM_NaiveDrawText", "BM_PaintOnly"), "9.7", 10,
+         false},
+        {"BM_QCalendarWidgets / BM_PaintYear", ratio("BM_QCalendarWidgets", "BM_PaintYear"), "95",
+         100, false},
+        {"BM_FontChangeCold / BM_FontChangeWarm", ratio("BM_FontChangeCold", "BM_FontChangeWarm"),
+         "~16", 3, true},
+        {"BM_PressCycle / BM_PaintYear", ratio("BM_PressCycle", "BM_PaintYear"), "~0.6", 0.3, true},
+        {"BM_ManyCalendars/100 / /1, per calendar", perCalendar, "2.3-2.6", 1.5, true},
+        {"start-up time, demo / one-label window", startupTime, "1.37", 1.15, true},
+        {"peak memory, demo / one-label window", startupPeak, "1.09", 1.05, true},
+    };
+
+    std::printf("\nMedian CPU times");
+    if (results->medians.empty()) {
+        std::printf(" (median of %d run%s each; the targets ask for 5 repetitions)\n",
+                    results->repetitions, results->repetitions == 1 ? "" : "s");
+    } else {
+        std::printf(" (median aggregate of %d repetitions)\n", results->repetitions);
+    }
+    for (const char* name :
+         {"BM_PaintYear", "BM_PaintOnly", "BM_FloorExact", "BM_Fill", "BM_Memcpy",
+          "BM_NaiveDrawText", "BM_QCalendarWidgets", "BM_DateAtPoint", "BM_PressCycle",
+          "BM_FontChangeCold", "BM_FontChangeWarm", "BM_ManyCalendars/1", "BM_ManyCalendars/10",
+          "BM_ManyCalendars/100"}) {
+        if (const auto value = median(name)) {
+            std::printf("  %-40s %12.3f us\n", name, *value / 1e3);
+        } else if (const auto error = results->errors.find(QLatin1String(name));
+                   error != results->errors.end()) {
+            std::printf("  %-40s %12s  %s\n", name, "failed", qPrintable(error->second));
+        } else {
+            std::printf("  %-40s %12s\n", name, "not run");
+        }
+    }
+    std::printf("\n%-42s %8s %8s %9s\n", "ratio", "before", "target", "measured");
+    for (const Row& row : rows) {
+        char target[16];
+        std::snprintf(target, sizeof target, "%s %g", row.atMost ? "<=" : ">=", row.target);
+        if (!row.value) {
+            std::printf("%-42s %8s %8s %9s\n", row.label, row.before, target, "-");
+            continue;
+        }
+        const bool met = row.atMost ? *row.value <= row.target : *row.value >= row.target;
+        std::printf("%-42s %8s %8s %9.2f  %s\n", row.label, row.before, target, *row.value,
+                    met ? "met" : "missed");
+    }
+    return true;
+}

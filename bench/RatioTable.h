@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+#include "StartupBench.h"
+
+// Prints the ratios the targets are stated in, from the medians of the CPU times in a
+// Google Benchmark JSON results file (the median aggregate when the run had repetitions,
+// else the median of its runs) and from the start-up comparison when there is one.
+// Returns false when the file cannot be read.
+bool PrintRatioTable(const QString& resultsPath, const StartupComparison* startup);
