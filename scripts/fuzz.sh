@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Builds the calendar's fuzz target with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs it for a bounded time:
-#     scripts/fuzz.sh [SECONDS]        (60 by default)
+#     scripts/fuzz.sh [SECONDS] [libFuzzer options...]        (60 seconds by default)
 # The seeds in tests/fuzz/corpus stay as they are; what the run finds is kept in
 # build-fuzz/corpus, and a failing input in build-fuzz/artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+shift || true
 scripts/install-deps.sh
 
+# A static library keeps the whole calendar in the one instrumented program. The image
+# device's per-pixel loops go uninstrumented (tests/fuzz/coverage.ignorelist says why).
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DBUILD_TESTING=OFF -DYEARCAL_FUZZ=ON -DYEARCAL_SANITIZE=ON >/dev/null
+    -DBUILD_TESTING=OFF -DBUILD_SHARED_LIBS=OFF -DYEARCAL_FUZZ=ON -DYEARCAL_SANITIZE=ON \
+    "-DCMAKE_CXX_FLAGS=-fsanitize-coverage-ignorelist=$PWD/tests/fuzz/coverage.ignorelist" \
+    >/dev/null
 # Only the target and the libraries it links: the rest of the project is not fuzzed.
 cmake --build build-fuzz --target yearcal-fuzz -j "$(nproc)"
 
@@ -19,6 +24,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# An input uses at most about 200 bytes (32 operations); longer ones only repeat that.
 build-fuzz/tests/fuzz/yearcal-fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-    -max_len=512 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ \
+    -max_len=256 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ "$@" \
     build-fuzz/corpus tests/fuzz/corpus

@@ -1,22 +1,59 @@
-// Drives a calendar with arbitrary sequences of property writes, font changes, paints and
-// mouse presses at any 16-bit coordinates. Every press that the metrics can place must
-// name a day of the calendar's Year, in the month under the point, or fail with the date
-// conversion error because Year cannot be encoded; nothing may crash.
+// Drives two calendars of different years, which share the unit's table of month lengths,
+// with arbitrary sequences of property writes, font changes, paints and mouse presses.
+//
+// One calendar is shown on a window of the offscreen platform: it paints on its retained
+// surface with real fonts, and its presses come as mouse input through the window, so
+// Qt's double-click detection, implicit grab and routing take part. The other has no
+// parent and is painted on the recording device, whose record shows where every day was
+// drawn.
+//
+// Every press that the metrics can place must name the day under the point. The expected
+// day is worked out here without the control's geometry: from the layout arithmetic
+// written out afresh for both calendars, and for the recorded one also from where its
+// last paint drew each day. The outline of a left press must frame that day, and a press
+// and its release leave the surface as it was when no paint came between. Nothing may
+// crash, and the only error ever reported is the date conversion error of a year that
+// cannot be encoded.
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QString>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "DateUtils.h"
 #include "ErrorReporting.h"
+#include "ImageDevice.h"
 #include "RecordingDevice.h"
 #include "YearCal.h"
+#include "YearCalTables.h"
+
+// Qt's entry for mouse input from the window system, exported by Qt GUI and declared the
+// same way by QTest's mouse functions. Input given to it takes Qt's real path.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
+
+constexpr int kWindowWidth = 480;
+constexpr int kWindowHeight = 320;
+// Enough for presses between property changes; more only slows every input down.
+constexpr int kMaxSteps = 32;
+constexpr int kOperations = 21;
 
 class FuzzedCalendar : public TVkYearCal {
 public:
@@ -28,7 +65,8 @@ public:
 };
 
 // Takes values from the front of the input, zeros once it runs out, so that hand-made
-// seeds read as plain sequences of operations.
+// seeds read as plain sequences of operations. Each value is taken in a statement of its
+// own: the order in which function arguments are evaluated differs between compilers.
 class Input {
 public:
     Input(const std::uint8_t* data, size_t size) : data_(data), size_(size) {}
@@ -48,178 +86,1205 @@ private:
     size_t size_;
 };
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "yearcal-fuzz: %s\n", what);
+[[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char* format, ...) {
+    std::fprintf(stderr, "yearcal-fuzz: ");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fprintf(stderr, "\n");
     std::abort();
 }
 
-QWidget* g_window = nullptr;
-std::vector<QString>* g_errors = nullptr;
+// ---- The calendar, independently of the date routines under test ----
 
-bool Encodable(std::int16_t year) {
+bool Encodable(int year) {
     return year >= 1 && year <= 9999;
 }
 
-// A press as the platform makes it, checked against the hit test's promise.
-void Press(FuzzedCalendar& calendar, std::optional<TDateTime>& reported, TMouseButton button,
-           TShiftState shift, std::int16_t x, std::int16_t y) {
-    const std::optional<YearCalGeometry::Cell> cell = calendar.Geometry().CellAt(x, y);
-    const TDateTime before = calendar.SelectedDate();
-    reported.reset();
-    try {
-        calendar.MouseDown(button, shift, x, y);
-    } catch (const EConvertError&) {
-        if (!cell || Encodable(calendar.Year())) {
-            Fail("date conversion error from a press that should have named a day");
+bool IsLeap(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int MonthLength(int year, int month) {
+    static constexpr int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeap(year) ? 29 : kLengths[month - 1];
+}
+
+// 1 is 1 January of the year 1, a Monday.
+long DayNumber(int year, int month, int day) {
+    const long y = year - 1;
+    long days = y * 365 + y / 4 - y / 100 + y / 400 + day;
+    for (int m = 1; m < month; ++m) {
+        days += MonthLength(year, m);
+    }
+    return days;
+}
+
+// 1 = Sunday ... 7 = Saturday.
+int Weekday(long dayNumber) {
+    return static_cast<int>(dayNumber % 7) + 1;
+}
+
+// ---- The layout arithmetic, written out afresh ----
+
+// The original machine's 16-bit arithmetic wraps.
+std::int16_t W16(long value) {
+    return static_cast<std::int16_t>(value);
+}
+
+// What a press reads: the metrics of the last paint and the current properties.
+struct PressState {
+    std::int16_t RowHeight = 0;
+    std::int16_t DigitWidth = 0;
+    std::int16_t MonthWidth = 0;
+    std::int16_t MonthHeight = 0;
+    std::int16_t Year = 0;
+    std::uint8_t Columns = 0;
+    std::uint8_t VertDayGap = 0;
+    std::uint8_t HorzDayGap = 0;
+    std::uint8_t VertMonthGap = 0;
+    std::uint8_t HorzMonthGap = 0;
+    friend bool operator==(const PressState&, const PressState&) = default;
+
+    static PressState Of(const TVkYearCal& c) {
+        return {c.RowHeight(),  c.DigitWidth(), c.MonthWidth(), c.MonthHeight(),  c.Year(),
+                c.NumColumns(), c.VertDayGap(), c.HorzDayGap(), c.VertMonthGap(), c.HorzMonthGap()};
+    }
+    std::int16_t CellPitch() const { return W16(2 * DigitWidth + HorzDayGap); }
+    std::int16_t RowPitch() const { return W16(RowHeight + VertDayGap); }
+};
+
+struct Pick {
+    int Month;
+    int Day;
+};
+
+// A press meets a zero divisor before the first paint or with a font that measures
+// nothing; the calendar ignores it.
+bool Placeable(const PressState& s) {
+    return s.MonthWidth != 0 && s.MonthHeight != 0 && s.CellPitch() != 0 && s.RowPitch() != 0;
+}
+
+// The day a press at (x, y) names, for a placeable press in a year that can be encoded.
+Pick PickByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {
+    const std::int16_t pitch = s.CellPitch();
+    const std::int16_t rowPitch = s.RowPitch();
+    const std::int16_t a = W16(x + s.HorzDayGap / 2);
+    const std::int16_t monthColumn = W16(a / s.MonthWidth);
+    const std::int16_t dayColumn = W16(W16(W16(a % s.MonthWidth) - s.HorzMonthGap / 2) / pitch);
+    const std::int16_t b = W16(y + s.VertDayGap / 2);
+    const std::int16_t monthRow = W16(b / s.MonthHeight);
+    const std::int16_t weekRow =
+        W16(W16(W16(W16(b % s.MonthHeight) - s.VertMonthGap / 2) / rowPitch) - 2);
+    const int month = std::clamp<int>(W16(monthRow * s.Columns + monthColumn + 1), 1, 12);
+    const int first = Weekday(DayNumber(s.Year, month, 1));
+    const int day = std::clamp<int>(
+        std::clamp<int>(weekRow, 0, 5) * 7 + std::clamp<int>(dayColumn, 0, 6) + 2 - first, 1,
+        MonthLength(s.Year, month));
+    return Pick{month, day};
+}
+
+using Outline = std::array<TPoint, 4>;
+
+// The bracket around a day's cell, open to the left.
+Outline OutlineByArithmetic(const PressState& s, int year, Pick pick) {
+    const int slot = Weekday(DayNumber(year, pick.Month, 1)) - 1 + pick.Day - 1;
+    const std::int16_t left = W16(s.HorzMonthGap / 2 + (pick.Month - 1) % s.Columns * s.MonthWidth +
+                                  slot % 7 * s.CellPitch());
+    const std::int16_t top = W16(s.VertMonthGap / 2 + (pick.Month - 1) / s.Columns * s.MonthHeight +
+                                 (slot / 7 + 2) * s.RowPitch());
+    const std::int16_t right = W16(left + 2 * s.DigitWidth + 1);
+    const std::int16_t bottom = W16(top + s.RowHeight);
+    return {{{W16(left - 1), top}, {right, top}, {right, bottom}, {W16(left - 1), bottom}}};
+}
+
+// ---- What the recording device saw of the last paint ----
+
+struct Picture {
+    struct Block {
+        int Top = 0;                   // of the title row
+        int RowPitch = 0;              // from one text row to the next
+        std::array<int, 7> Columns{};  // left edge of each day column, Sunday first
+        int FirstSlot = 0;             // week row * 7 + day column of the 1st
+        int Days = 0;
+    };
+    // Positions can be read off only while nothing wrapped past 16 bits.
+    bool Readable = false;
+    PressState PaintedWith;
+    int Width = 0;
+    int Height = 0;
+    std::array<Block, 12> Blocks;
+};
+
+// Reads the paint's texts month by month: title, the seven weekday letters, the days.
+Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c) {
+    Picture picture;
+    const PressState s = PressState::Of(c);
+    picture.PaintedWith = s;
+    picture.Width = c.Width();
+    picture.Height = c.Height();
+    const std::vector<RecordingDevice::Call> texts = device.CallsOf(RecordingDevice::Kind::TextOut);
+    const size_t titles = c.DisplayYear() ? 2 : 1;
+    const long pitch = 2L * s.DigitWidth + s.HorzDayGap;
+    const long rowPitch = static_cast<long>(s.RowHeight) + s.VertDayGap;
+    const long width = (pitch * 7 + s.HorzMonthGap) * s.Columns + s.HorzMonthGap + s.HorzDayGap;
+    const long height =
+        (rowPitch * 8 + s.VertMonthGap) * (12 / s.Columns) + s.VertMonthGap + s.VertDayGap;
+    picture.Readable = s.DigitWidth >= 0 && s.RowHeight >= 0 && pitch > 0 && rowPitch > 0 &&
+                       width <= std::numeric_limits<std::int16_t>::max() &&
+                       height <= std::numeric_limits<std::int16_t>::max();
+    size_t at = 0;
+    for (int month = 1; month <= 12; ++month) {
+        Picture::Block& block = picture.Blocks[static_cast<size_t>(month - 1)];
+        if (at + titles + 7 > texts.size()) {
+            Fail("month %d of %d was not drawn whole", month, s.Year);
         }
-        if (calendar.SelectedDate() != before) {
-            Fail("a failed press changed SelectedDate");
+        block.Top = texts[at].Points.front().Y;
+        at += titles;
+        const int header = texts[at].Points.front().Y;
+        for (size_t k = 0; k < 7; ++k) {
+            const RecordingDevice::Call& letter = texts[at + k];
+            if (letter.Text != QString(QLatin1Char(WeekDayLetters[k]))) {
+                Fail("month %d: weekday letter %zu reads \"%s\"", month, k + 1,
+                     qPrintable(letter.Text));
+            }
+            block.Columns[k] = letter.Points.front().X - s.DigitWidth;
         }
-        return;
-    }
-    if (!cell) {
-        if (reported) {
-            Fail("a press was placed although the metrics cannot place it");
+        at += 7;
+        block.RowPitch = header - block.Top;
+        block.Days = MonthLength(s.Year, month);
+        for (int day = 1; day <= block.Days; ++day, ++at) {
+            if (at >= texts.size() || texts[at].Text != QString::number(day)) {
+                Fail("month %d of %d was not drawn with its days 1 to %d", month, s.Year,
+                     block.Days);
+            }
+            if (!picture.Readable) {
+                continue;
+            }
+            const TPoint corner = texts[at].Points.front();
+            const int left = day <= 9 ? corner.X - s.DigitWidth : corner.X;
+            const auto column = std::find(block.Columns.begin(), block.Columns.end(), left);
+            const int below = corner.Y - header;
+            if (column == block.Columns.end() || block.RowPitch <= 0 ||
+                below % block.RowPitch != 0 || below / block.RowPitch < 1 ||
+                below / block.RowPitch > 6) {
+                Fail("day %d of month %d is drawn at (%d, %d), in no cell of its month", day, month,
+                     corner.X, corner.Y);
+            }
+            const int slot =
+                (below / block.RowPitch - 1) * 7 + static_cast<int>(column - block.Columns.begin());
+            if (day == 1) {
+                block.FirstSlot = slot;
+                if (slot != Weekday(DayNumber(s.Year, month, 1)) - 1) {
+                    Fail("the 1st of month %d of %d is drawn under the wrong weekday", month,
+                         s.Year);
+                }
+            } else if (slot != block.FirstSlot + day - 1) {
+                Fail("day %d of month %d does not follow day %d", day, month, day - 1);
+            }
         }
-        return;
     }
-    if (!Encodable(calendar.Year())) {
-        Fail("a press in a year that cannot be encoded named a day");
+    if (at != texts.size()) {
+        Fail("texts drawn after December's last day");
     }
-    if (!reported || *reported != calendar.SelectedDate()) {
-        Fail("a placeable press did not report its date");
+    return picture;
+}
+
+// The day drawn under a point inside the control, as the picture shows it: each day cell
+// answers for its own rectangle widened by half the day gaps around it, a block's month
+// gaps are shared half and half with its neighbours, the title and weekday rows count as
+// the first week row, and cells before the 1st or after the last day give those days.
+Pick PickFromPicture(const Picture& p, int x, int y) {
+    const PressState& s = p.PaintedWith;
+    const int columns = s.Columns;
+    const int rows = 12 / columns;
+    int blockColumn = 0;
+    for (int k = 1; k < columns; ++k) {
+        if (x >=
+            p.Blocks[static_cast<size_t>(k)].Columns[0] - s.HorzMonthGap / 2 - s.HorzDayGap / 2) {
+            blockColumn = k;
+        }
     }
-    std::uint16_t year, month, day;
-    DecodeDate(*reported, year, month, day);
-    if (year != static_cast<std::uint16_t>(calendar.Year()) || month != cell->Month || day < 1 ||
-        day > DaysInMonth(year, month)) {
-        Fail("a press named a day outside Year or outside the month under the point");
+    int blockRow = 0;
+    for (int k = 1; k < rows; ++k) {
+        if (y >= p.Blocks[static_cast<size_t>(k * columns)].Top - s.VertMonthGap / 2 -
+                     s.VertDayGap / 2) {
+            blockRow = k;
+        }
+    }
+    const int month = blockRow * columns + blockColumn + 1;
+    const Picture::Block& block = p.Blocks[static_cast<size_t>(month - 1)];
+    int dayColumn = 0;
+    for (int k = 1; k < 7; ++k) {
+        if (x >= block.Columns[static_cast<size_t>(k)] - s.HorzDayGap / 2) {
+            dayColumn = k;
+        }
+    }
+    int textRow = 0;
+    for (int k = 1; k < 8; ++k) {
+        if (y >= block.Top + k * block.RowPitch - s.VertDayGap / 2) {
+            textRow = k;
+        }
+    }
+    const int slot = std::clamp(textRow - 2, 0, 5) * 7 + dayColumn;
+    return {month, std::clamp(slot - block.FirstSlot + 1, 1, block.Days)};
+}
+
+Outline OutlineFromPicture(const Picture& p, Pick pick) {
+    const Picture::Block& block = p.Blocks[static_cast<size_t>(pick.Month - 1)];
+    const int slot = block.FirstSlot + pick.Day - 1;
+    const int left = block.Columns[static_cast<size_t>(slot % 7)];
+    const int top = block.Top + (slot / 7 + 2) * block.RowPitch;
+    const int right = left + 2 * p.PaintedWith.DigitWidth + 1;
+    const int bottom = top + p.PaintedWith.RowHeight;
+    return {{{left - 1, top}, {right, top}, {right, bottom}, {left - 1, bottom}}};
+}
+
+// ---- The surface ----
+
+// Pixels an exclusive-or polyline flips: each segment without its end point, and a pixel
+// drawn twice flipped back. Only those on the surface.
+std::map<std::pair<int, int>, bool> FlippedPixels(const Outline& outline, const QRect& surface) {
+    std::map<std::pair<int, int>, bool> flipped;
+    for (size_t i = 1; i < outline.size(); ++i) {
+        const TPoint from = outline[i - 1];
+        const TPoint to = outline[i];
+        if (from == to || (from.X != to.X && from.Y != to.Y)) {
+            continue;
+        }
+        const bool horizontal = from.Y == to.Y;
+        const int a = horizontal ? from.X : from.Y;
+        const int b = horizontal ? to.X : to.Y;
+        int first = a < b ? a : b + 1;
+        int last = a < b ? b - 1 : a;
+        first = std::max(first, horizontal ? surface.left() : surface.top());
+        last = std::min(last, horizontal ? surface.right() : surface.bottom());
+        const int fixed = horizontal ? from.Y : from.X;
+        if (fixed < (horizontal ? surface.top() : surface.left()) ||
+            fixed > (horizontal ? surface.bottom() : surface.right())) {
+            continue;
+        }
+        for (int v = first; v <= last; ++v) {
+            const auto pixel = horizontal ? std::make_pair(v, fixed) : std::make_pair(fixed, v);
+            flipped[pixel] = !flipped[pixel];
+        }
+    }
+    return flipped;
+}
+
+// The surface after a press differs from the one before exactly on the outline's pixels,
+// each flipped by the same colour (the pen's, which may be black and flip nothing), or not
+// at all.
+bool DiffersByOutline(const QImage& before, const QImage& after, QPoint origin,
+                      const std::optional<Outline>& outline) {
+    if (before.size() != after.size()) {
+        return false;
+    }
+    std::map<std::pair<int, int>, bool> flipped;
+    if (outline) {
+        flipped = FlippedPixels(*outline, QRect(origin, after.size()));
+    }
+    std::optional<QRgb> flip;
+    for (const auto& [pixel, odd] : flipped) {
+        const QPoint at(pixel.first - origin.x(), pixel.second - origin.y());
+        const QRgb change = (before.pixel(at) ^ after.pixel(at)) & 0xFFFFFF;
+        if (!odd) {
+            continue;
+        }
+        if (flip && *flip != change) {
+            return false;
+        }
+        flip = change;
+    }
+    const size_t bytes = static_cast<size_t>(after.width()) * 4;
+    for (int y = 0; y < after.height(); ++y) {
+        if (std::memcmp(before.constScanLine(y), after.constScanLine(y), bytes) == 0) {
+            continue;
+        }
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb change = (before.pixel(x, y) ^ after.pixel(x, y)) & 0xFFFFFF;
+            const auto found = flipped.find({x + origin.x(), y + origin.y()});
+            const QRgb expected = found != flipped.end() && found->second ? flip.value_or(0) : 0;
+            if (change != expected) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// ---- The calendars under test ----
+
+enum Assigned : std::uint8_t {
+    kOnMouseDown = 1,
+    kOnClick = 2,
+    kOnDblClick = 4,
+    kOnMouseUp = 8,
+    // An OnClick handler that changes the layout between a press and its release.
+    kClickSetsColumns = 16,
+};
+
+// What the calendar's events reported since the last reset.
+struct Events {
+    int Downs = 0;
+    TMouseButton DownButton = mbLeft;
+    TShiftState DownShift = 0;
+    std::int16_t DownX = 0;
+    std::int16_t DownY = 0;
+    TDateTime DownDate = 0;
+    int Clicks = 0;
+    TDateTime ClickDate = 0;
+    int DblClicks = 0;
+    TDateTime DblClickDate = 0;
+    int Ups = 0;
+    TMouseButton UpButton = mbLeft;
+    std::int16_t UpX = 0;
+    std::int16_t UpY = 0;
+    TDateTime UpDate = 0;
+};
+
+struct Subject {
+    std::unique_ptr<FuzzedCalendar> Calendar;
+    bool OnSurface = false;
+    std::uint8_t Handlers = 0;
+    Events Seen;
+    int PaintsSeen = 0;
+    bool HadInvalidYear = false;
+
+    // The recorded calendar: its device, the last readable paint, and the platform's
+    // press state, kept here because its presses are made by direct calls.
+    std::unique_ptr<RecordingDevice> Recording;
+    std::optional<Picture> LastPicture;
+    bool LeftHeld = false;
+    bool Captured = false;
+    bool ClickMark = false;
+    // The day SelectedDate holds, and whether a left press outlined it: its release draws
+    // the outline of SelectedDate again, which a press of another button may have moved.
+    struct Selection {
+        int Year;
+        Pick Day;
+    };
+    std::optional<Selection> Selected;
+    bool OutlinePending = false;
+
+    // The shown calendar: the buttons held, and the surface before the last left press.
+    Qt::MouseButtons Held;
+    struct Snapshot {
+        QImage Surface;
+        QPoint Origin;
+        int Paints;
+        int Routing;
+        TDateTime Selected;
+    };
+    std::optional<Snapshot> BeforeLeftPress;
+    // Counts changes of visibility, enabled state, place and size (see ForgetRouting).
+    int Routing = 0;
+    bool ClickDue = false;
+    // Whether the last left press is known to have been the second press of a double click,
+    // which leaves no click mark.
+    bool SecondPress = false;
+
+    // Where the last press was, for the second press of a double click, and whether it is
+    // known to have named a day, which a double click then reports.
+    QPoint LastPress;
+    std::optional<bool> LastPlaced;
+
+    bool PicksDates() const { return (Handlers & (kOnMouseDown | kOnClick | kOnDblClick)) != 0; }
+    FuzzedCalendar& C() { return *Calendar; }
+};
+
+QWidget* g_window = nullptr;
+std::vector<QString>* g_errors = nullptr;
+int g_clock = 1;
+
+void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns) {
+    s.Handlers = handlers;
+    FuzzedCalendar* c = s.Calendar.get();
+    Events* seen = &s.Seen;
+    if (handlers & kOnMouseDown) {
+        QObject::connect(c, &TVkYearCal::OnMouseDown,
+                         [seen](TObject*, TMouseButton button, TShiftState shift, std::int16_t x,
+                                std::int16_t y, TDateTime date) {
+                             ++seen->Downs;
+                             seen->DownButton = button;
+                             seen->DownShift = shift;
+                             seen->DownX = x;
+                             seen->DownY = y;
+                             seen->DownDate = date;
+                         });
+    }
+    if (handlers & (kOnClick | kClickSetsColumns)) {
+        const bool sets = (handlers & kClickSetsColumns) != 0;
+        QObject::connect(c, &TVkYearCal::OnClick,
+                         [seen, c, sets, columns](TObject*, TDateTime date) {
+                             ++seen->Clicks;
+                             seen->ClickDate = date;
+                             if (sets) {
+                                 c->SetNumColumns(columns);
+                             }
+                         });
+        s.Handlers |= kOnClick;
+    }
+    if (handlers & kOnDblClick) {
+        QObject::connect(c, &TVkYearCal::OnDblClick, [seen](TObject*, TDateTime date) {
+            ++seen->DblClicks;
+            seen->DblClickDate = date;
+        });
+    }
+    if (handlers & kOnMouseUp) {
+        QObject::connect(c, &TVkYearCal::OnMouseUp,
+                         [seen](TObject*, TMouseButton button, TShiftState, std::int16_t x,
+                                std::int16_t y, TDateTime date) {
+                             ++seen->Ups;
+                             seen->UpButton = button;
+                             seen->UpX = x;
+                             seen->UpY = y;
+                             seen->UpDate = date;
+                         });
     }
 }
 
-void Run(Input& in) {
-    const std::uint8_t setup = in.Take<std::uint8_t>();
-    const bool onSurface = (setup & 1) != 0;
-    RecordingDevice recording(in.Take<std::int16_t>(), in.Take<std::int16_t>());
-    auto calendar = std::make_unique<FuzzedCalendar>(onSurface ? g_window : nullptr);
-    if (!onSurface) {
-        calendar->SetDeviceOverride(&recording);
+// After anything that may have painted: a paint sizes the control to its grid from the
+// metrics it measured in the control's font, and leaves February's length for its year
+// in the shared table.
+void CheckPainted(Subject& s) {
+    TVkYearCal& c = s.C();
+    const int paints = c.PaintCount();
+    if (paints == s.PaintsSeen) {
+        return;
     }
-    std::optional<TDateTime> reported;
-    QObject::connect(calendar.get(), &TVkYearCal::OnMouseDown,
-                     [&](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
-                         TDateTime date) { reported = date; });
-    // A click handler that changes the layout between a press and its release.
-    if ((setup & 2) != 0) {
-        const std::uint8_t columns = in.Take<std::uint8_t>();
-        FuzzedCalendar* target = calendar.get();
-        QObject::connect(target, &TVkYearCal::OnClick, [target, columns](TObject*, TDateTime) {
-            target->SetNumColumns(columns);
-        });
+    s.PaintsSeen = paints;
+    if (s.OnSurface) {
+        const QFontMetrics metrics(ImageDevice::QtFont(c.Font()->Description()));
+        if (c.RowHeight() != W16(metrics.height()) ||
+            c.DigitWidth() != W16(metrics.horizontalAdvance(QStringLiteral("8")))) {
+            Fail("the paint measured %d by %d, not the \"8\" of the calendar's font",
+                 c.DigitWidth(), c.RowHeight());
+        }
     }
-    if ((setup & 4) != 0) {
-        QObject::connect(calendar.get(), &TVkYearCal::OnDblClick, [](TObject*, TDateTime) {});
+    const PressState m = PressState::Of(c);
+    if (m.MonthWidth != W16((2 * m.DigitWidth + m.HorzDayGap) * 7 + m.HorzMonthGap) ||
+        m.MonthHeight != W16((m.VertDayGap + m.RowHeight) * 8 + m.VertMonthGap)) {
+        Fail("months of %d by %d from digits of %d by %d", m.MonthWidth, m.MonthHeight,
+             m.DigitWidth, m.RowHeight);
     }
+    const int rows = 12 / m.Columns;
+    const std::int16_t height =
+        W16(rows * m.MonthHeight + 2 * (m.VertMonthGap / 2) - m.VertMonthGap - m.VertDayGap);
+    const std::int16_t width =
+        W16(m.Columns * m.MonthWidth + 2 * (m.HorzMonthGap / 2) - m.HorzMonthGap - m.HorzDayGap);
+    if (c.Width() != width || c.Height() != height) {
+        Fail("painted at %d by %d, sized %d by %d", width, height, c.Width(), c.Height());
+    }
+    if (DaysPerMonth[2] != (IsLeap(c.Year()) ? 29 : 28)) {
+        Fail("after a paint of %d February has %d days", c.Year(), DaysPerMonth[2]);
+    }
+}
 
-    for (int step = 0; step < 64 && !in.Empty(); ++step) {
-        FuzzedCalendar& c = *calendar;
-        switch (in.Take<std::uint8_t>() % 16) {
-            case 0:
-                c.SetYear(in.Take<std::int16_t>());
+// An accessor write: a value it accepts repaints a shown calendar once before the write
+// returns; anything else paints nothing.
+template <typename Write>
+void Accessor(Subject& s, bool accepted, Write write) {
+    TVkYearCal& c = s.C();
+    const int before = c.PaintCount();
+    if (s.Recording) {
+        s.Recording->Clear();
+    }
+    write(c);
+    const int expected = accepted && s.OnSurface && c.isVisible() ? 1 : 0;
+    if (c.PaintCount() - before != expected) {
+        Fail("a write painted %d times, not %d", c.PaintCount() - before, expected);
+    }
+    if (s.Recording && !s.Recording->Calls().empty()) {
+        Fail("a calendar without a parent drew on its device");
+    }
+    if (!Encodable(c.Year())) {
+        s.HadInvalidYear = true;
+    }
+}
+
+// Invalidation only: the next paint comes from the event loop.
+template <typename Change>
+void Invalidating(Subject& s, Change change) {
+    Accessor(s, false, change);
+}
+
+// What a press must have done once it is known to have reached MouseDown and its year can
+// be encoded; gives the outline a left press draws.
+std::optional<Outline> CheckReachedPress(Subject& s, const PressState& state, TDateTime before,
+                                         TMouseButton button, std::int16_t x, std::int16_t y) {
+    TVkYearCal& c = s.C();
+    if (!s.PicksDates() || !Placeable(state)) {
+        if (c.SelectedDate() != before || s.Seen.Downs != 0) {
+            Fail("a press at (%d, %d) was placed although nothing asks for it or it cannot be", x,
+                 y);
+        }
+        return std::nullopt;
+    }
+    const Pick pick = PickByArithmetic(state, x, y);
+    const auto expected = static_cast<TDateTime>(DayNumber(state.Year, pick.Month, pick.Day));
+    if (c.SelectedDate() != expected) {
+        Fail("a press at (%d, %d) gave day number %.0f, not %d/%d/%d", x, y, c.SelectedDate(),
+             pick.Day, pick.Month, state.Year);
+    }
+    if ((s.Handlers & kOnMouseDown) != 0 &&
+        (s.Seen.Downs != 1 || s.Seen.DownDate != expected || s.Seen.DownButton != button ||
+         s.Seen.DownX != x || s.Seen.DownY != y)) {
+        Fail("OnMouseDown did not report the press at (%d, %d) with its date", x, y);
+    }
+    std::optional<Outline> outline;
+    if (button == mbLeft) {
+        outline = OutlineByArithmetic(state, state.Year, pick);
+    }
+    // Where the recording shows the days, the press names the day drawn there.
+    const std::optional<Picture>& picture = s.LastPicture;
+    if (picture && picture->Readable && picture->PaintedWith == state && x >= 0 &&
+        x < picture->Width && y >= 0 && y < picture->Height) {
+        const Pick drawn = PickFromPicture(*picture, x, y);
+        if (drawn.Month != pick.Month || drawn.Day != pick.Day) {
+            Fail("a press at (%d, %d) named %d/%d where %d/%d is drawn", x, y, pick.Day, pick.Month,
+                 drawn.Day, drawn.Month);
+        }
+        if (outline && *outline != OutlineFromPicture(*picture, drawn)) {
+            Fail("the outline of %d/%d does not frame the cell where it is drawn", drawn.Day,
+                 drawn.Month);
+        }
+    }
+    return outline;
+}
+
+// A press in a year that cannot be encoded fails wherever the metrics can place it, and the
+// platform cancels a failed left press at once.
+bool PressMustFail(const Subject& s, const PressState& state) {
+    return s.PicksDates() && Placeable(state) && !Encodable(state.Year);
+}
+
+// ---- The recorded calendar: the platform's calls made directly ----
+
+void CheckRecordedOutline(Subject& s, const std::optional<Outline>& expected, const char* when) {
+    const std::vector<RecordingDevice::Call> drawn =
+        s.Recording->CallsOf(RecordingDevice::Kind::Polyline);
+    if (!expected) {
+        if (!drawn.empty()) {
+            Fail("%s drew an outline", when);
+        }
+        return;
+    }
+    if (drawn.size() != 1 || drawn[0].Mode != pmXor ||
+        !std::equal(drawn[0].Points.begin(), drawn[0].Points.end(), expected->begin(),
+                    expected->end())) {
+        Fail("%s did not draw the day's outline with exclusive-or", when);
+    }
+}
+
+void RecordedRelease(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y);
+
+void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y, bool second) {
+    FuzzedCalendar& c = s.C();
+    if (button == mbLeft && s.LeftHeld) {
+        RecordedRelease(s, mbLeft, x, y);
+    }
+    s.LastPress = QPoint(x, y);
+    const PressState state = PressState::Of(c);
+    const TDateTime before = c.SelectedDate();
+    TShiftState shift = button == mbLeft ? ssLeft : button == mbRight ? ssRight : ssMiddle;
+    s.Recording->Clear();
+    s.Seen = {};
+    if (button == mbLeft) {
+        s.LeftHeld = true;
+        s.Captured = true;
+        s.ClickMark = !second;
+    }
+    if (second) {
+        shift |= ssDouble;
+        c.DblClick();
+        const int expected = (s.Handlers & kOnDblClick) != 0 && s.LastPlaced.value_or(false);
+        if (s.Seen.DblClicks != expected || (expected && s.Seen.DblClickDate != before)) {
+            Fail(
+                "a double click gave %d OnDblClick for %d, or with another date than the first "
+                "press's",
+                s.Seen.DblClicks, expected);
+        }
+    }
+    bool failed = false;
+    try {
+        c.MouseDown(button, shift, x, y);
+    } catch (const EConvertError&) {
+        failed = true;
+    }
+    if (failed != PressMustFail(s, state)) {
+        Fail("a press at (%d, %d) in year %d %s", x, y, state.Year,
+             failed ? "failed" : "did not fail");
+    }
+    // A press that names no day gives no click events either.
+    s.LastPlaced = !failed && s.PicksDates() && Placeable(state);
+    if (failed) {
+        if (c.SelectedDate() != before || s.Seen.Downs != 0) {
+            Fail("a failed press changed SelectedDate or reached OnMouseDown");
+        }
+        CheckRecordedOutline(s, std::nullopt, "a failed press");
+        if (button == mbLeft) {
+            s.Captured = false;
+            s.ClickMark = false;
+            s.OutlinePending = false;
+            c.MouseUp(mbLeft, 0, -1, -1);
+            CheckRecordedOutline(s, std::nullopt, "the cancel of a failed press");
+        }
+        return;
+    }
+    const std::optional<Outline> outline =
+        Encodable(state.Year) ? CheckReachedPress(s, state, before, button, x, y) : std::nullopt;
+    CheckRecordedOutline(s, outline, "a press");
+    if (*s.LastPlaced) {
+        s.Selected = Subject::Selection{state.Year, PickByArithmetic(state, x, y)};
+    }
+    if (button == mbLeft) {
+        s.OutlinePending = outline.has_value();
+    }
+}
+
+void RecordedRelease(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y) {
+    FuzzedCalendar& c = s.C();
+    const bool inside = x >= 0 && x < c.Width() && y >= 0 && y < c.Height();
+    if (!s.Captured && !inside) {
+        return;  // it goes to whatever is under the mouse
+    }
+    s.Recording->Clear();
+    s.Seen = {};
+    const bool click = button == mbLeft && s.ClickMark && inside;
+    if (button == mbLeft) {
+        s.LeftHeld = false;
+        s.Captured = false;
+        s.ClickMark = false;
+    }
+    if (click) {
+        c.Click();
+    }
+    const int clicks = click && (s.Handlers & kOnClick) != 0 && s.LastPlaced.value_or(false);
+    if (s.Seen.Clicks != clicks || (clicks && s.Seen.ClickDate != c.SelectedDate())) {
+        Fail("a release gave %d OnClick for %d, or with another date", s.Seen.Clicks, clicks);
+    }
+    c.MouseUp(button, 0, x, y);
+    std::optional<Outline> expected;
+    if (button == mbLeft && s.OutlinePending) {
+        // Where the press drew it, unless the layout or SelectedDate changed in between.
+        expected = OutlineByArithmetic(PressState::Of(c), s.Selected->Year, s.Selected->Day);
+        s.OutlinePending = false;
+    }
+    CheckRecordedOutline(s, expected, "a release");
+    if (s.Seen.Ups > 0 && (s.Seen.UpDate != c.SelectedDate() || s.Seen.UpButton != button ||
+                           s.Seen.UpX != x || s.Seen.UpY != y)) {
+        Fail("OnMouseUp did not report the release as it came");
+    }
+}
+
+void RecordedPaint(Subject& s, std::int16_t charWidth, std::int16_t charHeight) {
+    FuzzedCalendar& c = s.C();
+    s.Recording->Clear();
+    bool failed = false;
+    try {
+        c.PaintTo(*s.Recording);
+    } catch (const EConvertError&) {
+        failed = true;
+    }
+    if (failed == Encodable(c.Year())) {
+        Fail("a paint of %d %s", c.Year(), failed ? "failed" : "did not fail");
+    }
+    if (c.DigitWidth() != charWidth || c.RowHeight() != charHeight) {
+        Fail("the paint measured %d by %d on a device whose \"8\" is %d by %d", c.DigitWidth(),
+             c.RowHeight(), charWidth, charHeight);
+    }
+    CheckPainted(s);
+    s.LastPicture.reset();
+    if (!failed) {
+        s.LastPicture = ReadPicture(*s.Recording, c);
+    }
+}
+
+// ---- The shown calendar: input through the window ----
+
+void SendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at,
+               Qt::KeyboardModifiers keys) {
+    QWindow* window = g_window->windowHandle();
+    qt_handleMouseEvent(window, QPointF(at), window->mapToGlobal(QPointF(at)), held, button, type,
+                        keys, g_clock);
+}
+
+// The point moved into the area by whole widths and heights, when the area has any.
+QPoint Within(int x, int y, QSize area) {
+    const auto wrap = [](int v, int size) { return size > 0 ? ((v % size) + size) % size : v; };
+    return QPoint(wrap(x, area.width()), wrap(y, area.height()));
+}
+
+Qt::MouseButton QtButton(TMouseButton button) {
+    switch (button) {
+        case mbRight:
+            return Qt::RightButton;
+        case mbMiddle:
+            return Qt::MiddleButton;
+        default:
+            return Qt::LeftButton;
+    }
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers keys, Qt::MouseButtons held) {
+    const std::pair<bool, TShiftStateMember> members[] = {
+        {keys.testFlag(Qt::ShiftModifier), ssShift},  {keys.testFlag(Qt::AltModifier), ssAlt},
+        {keys.testFlag(Qt::ControlModifier), ssCtrl}, {held.testFlag(Qt::LeftButton), ssLeft},
+        {held.testFlag(Qt::RightButton), ssRight},    {held.testFlag(Qt::MiddleButton), ssMiddle}};
+    TShiftState shift = 0;
+    for (const auto& [on, member] : members) {
+        if (on) {
+            shift |= member;
+        }
+    }
+    return shift;
+}
+
+void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys);
+
+// A press through the window. A quick one follows the last press closely enough for Qt to
+// make it the second press of a double click when it is near and of the same button.
+void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys,
+                bool quick) {
+    FuzzedCalendar& c = s.C();
+    const Qt::MouseButton qtButton = QtButton(button);
+    if (s.Held & qtButton) {
+        ShownRelease(s, button, at, keys);
+    }
+    const bool initial = s.Held == Qt::NoButton;
+    if (initial) {
+        // Outside a grab the mouse is somewhere on the window.
+        at = Within(at.x(), at.y(), g_window->size());
+    }
+    const std::int16_t x = W16(at.x() - c.x());
+    const std::int16_t y = W16(at.y() - c.y());
+    const bool takesInput = c.isVisible() && c.isEnabled();
+    const bool over = c.geometry().contains(at);
+    const PressState state = PressState::Of(c);
+    const TDateTime before = c.SelectedDate();
+    const QImage surface = c.Surface();
+    const QPoint origin = c.SurfaceOrigin();
+    const int paints = c.PaintCount();
+    s.Seen = {};
+
+    s.LastPress = at;
+    s.Held |= qtButton;
+    g_clock += quick ? 1 : 10000;
+    SendMouse(QEvent::MouseButtonPress, qtButton, s.Held, at, keys);
+
+    // Outside a grab Qt gives the press to the widget under the mouse; within one, to the
+    // widget that took the first press, which only OnMouseDown or a new date can tell.
+    const bool mustReach = initial && takesInput && over;
+    const bool mustMiss = initial && !mustReach;
+    if (mustMiss && (s.Seen.Downs != 0 || s.Seen.Ups != 0 || c.SelectedDate() != before)) {
+        Fail("a press at (%d, %d) reached a calendar that is hidden, disabled or elsewhere", at.x(),
+             at.y());
+    }
+    const bool reached = mustReach || s.Seen.Downs > 0 || c.SelectedDate() != before;
+    if (s.Seen.Downs > 0) {
+        const TShiftState expected = ShiftOf(keys, s.Held);
+        const bool twice = (s.Seen.DownShift & ssDouble) != 0;
+        if ((s.Seen.DownShift & ~ssDouble) != expected || (twice && !quick)) {
+            Fail("OnMouseDown reported keys and buttons %#x for %#x", s.Seen.DownShift, expected);
+        }
+        const int dblClicks = (s.Handlers & kOnDblClick) != 0 && s.LastPlaced.value_or(false);
+        if (twice && s.LastPlaced &&
+            (s.Seen.DblClicks != dblClicks || (dblClicks && s.Seen.DblClickDate != before))) {
+            Fail(
+                "a double click gave %d OnDblClick for %d, or with another date than the first "
+                "press's",
+                s.Seen.DblClicks, dblClicks);
+        }
+    }
+    std::optional<Outline> outline;
+    if (reached && PressMustFail(s, state)) {
+        if (c.SelectedDate() != before || s.Seen.Downs != 0) {
+            Fail("a press in year %d named a day", state.Year);
+        }
+        if (mustReach && button == mbLeft && (s.Handlers & kOnMouseUp) != 0 &&
+            (s.Seen.Ups != 1 || s.Seen.UpX != -1 || s.Seen.UpY != -1 || s.Seen.UpDate != before)) {
+            Fail("a failed left press was not cancelled with a release at (-1, -1)");
+        }
+    } else if (reached && Encodable(state.Year)) {
+        outline = CheckReachedPress(s, state, before, button, x, y);
+    }
+    s.LastPlaced.reset();
+    if (reached) {
+        s.LastPlaced = s.PicksDates() && Placeable(state) && Encodable(state.Year);
+    }
+    // The surface changes by the outline of a placed left press, and by nothing else.
+    if (c.PaintCount() == paints && (mustReach || mustMiss || s.Seen.Downs > 0) &&
+        !DiffersByOutline(surface, c.Surface(), origin, outline)) {
+        Fail("a press at (%d, %d) changed the surface other than by its outline", at.x(), at.y());
+    }
+    if (button == mbLeft) {
+        s.BeforeLeftPress = Subject::Snapshot{surface, origin, paints, s.Routing, c.SelectedDate()};
+        s.ClickDue = mustReach && outline && (s.Handlers & kOnClick) != 0 && !quick;
+        s.SecondPress = (s.Seen.DownShift & ssDouble) != 0 || s.Seen.DblClicks > 0;
+    } else {
+        // A later press decides whether the release clicks.
+        s.ClickDue = false;
+    }
+}
+
+void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys) {
+    FuzzedCalendar& c = s.C();
+    const Qt::MouseButton qtButton = QtButton(button);
+    if (!(s.Held & qtButton)) {
+        return;
+    }
+    const std::int16_t x = W16(at.x() - c.x());
+    const std::int16_t y = W16(at.y() - c.y());
+    const bool inside = x >= 0 && x < c.Width() && y >= 0 && y < c.Height();
+    const bool clickDue = button == mbLeft && s.ClickDue && inside && s.BeforeLeftPress &&
+                          s.BeforeLeftPress->Routing == s.Routing;
+    s.Seen = {};
+    s.Held &= ~qtButton;
+    ++g_clock;
+    SendMouse(QEvent::MouseButtonRelease, qtButton, s.Held, at, keys);
+    if (s.Seen.Clicks > 0 &&
+        (button != mbLeft || !inside || s.SecondPress || s.Seen.ClickDate != c.SelectedDate())) {
+        Fail("OnClick fired for a release of button %d at (%d, %d)%s, or with another date", button,
+             x, y, s.SecondPress ? " after a double click" : "");
+    }
+    if (clickDue && s.Seen.Clicks != 1) {
+        Fail("a left press and its release inside the calendar gave %d OnClick", s.Seen.Clicks);
+    }
+    if (s.Seen.Ups > 0 && (s.Seen.UpDate != c.SelectedDate() || s.Seen.UpButton != button ||
+                           s.Seen.UpX != x || s.Seen.UpY != y)) {
+        Fail("OnMouseUp did not report the release as it came");
+    }
+    if (button == mbLeft && s.BeforeLeftPress) {
+        const Subject::Snapshot& before = *s.BeforeLeftPress;
+        if (before.Paints == c.PaintCount() && before.Routing == s.Routing &&
+            before.Selected == c.SelectedDate() &&
+            (before.Origin != c.SurfaceOrigin() || before.Surface != c.Surface())) {
+            Fail("a press and its release left the surface changed");
+        }
+        s.BeforeLeftPress.reset();
+        s.ClickDue = false;
+        s.SecondPress = false;
+    }
+}
+
+// Once the calendar is hidden, disabled, moved or resized, a later press or release may go
+// elsewhere, and what was known of where the last one went no longer holds.
+void ForgetRouting(Subject& s) {
+    ++s.Routing;
+    if (s.OnSurface) {
+        s.LastPlaced.reset();
+    }
+}
+
+Qt::KeyboardModifiers KeysOf(std::uint8_t how) {
+    Qt::KeyboardModifiers keys;
+    keys.setFlag(Qt::ShiftModifier, (how & 0x10) != 0);
+    keys.setFlag(Qt::ControlModifier, (how & 0x20) != 0);
+    keys.setFlag(Qt::AltModifier, (how & 0x40) != 0);
+    return keys;
+}
+
+// ---- Font values ----
+
+QString FontName(std::uint8_t choice) {
+    static const char* const kNames[] = {"Arial",
+                                         "Liberation Sans",
+                                         "Liberation Serif",
+                                         "Liberation Mono",
+                                         "DejaVu Sans",
+                                         "System",
+                                         "",
+                                         "MS Sans Serif",
+                                         "No Such Font",
+                                         "a",
+                                         "Z",
+                                         "8",
+                                         " ",
+                                         "\xe9",
+                                         "-",
+                                         "Arial Bold Italic Narrow"};
+    return QString::fromLatin1(kNames[choice % std::size(kNames)]);
+}
+
+// 0 (the default), small and ordinary sizes of either sign, and sizes no screen shows: Qt
+// is asked for at most 2048 pixels, and draws above 128 without the device's glyph runs.
+// A small set, since every new font costs its texts' shaping.
+int FontValue(std::uint8_t choice) {
+    static constexpr int kValues[] = {0,
+                                      -1,
+                                      1,
+                                      -8,
+                                      8,
+                                      -13,
+                                      13,
+                                      -20,
+                                      20,
+                                      200,
+                                      -300,
+                                      2048,
+                                      32767,
+                                      -32768,
+                                      std::numeric_limits<int>::max(),
+                                      std::numeric_limits<int>::min()};
+    return kValues[choice % std::size(kValues)];
+}
+
+// ---- One input ----
+
+void Run(Input& in) {
+    // Every input starts as the program does, and no press of an earlier input is near
+    // enough in time to make a double click.
+    DaysPerMonth[2] = 28;
+    g_clock = (g_clock > (1 << 29) ? 1 : g_clock) + 100000;
+
+    Subject shown;
+    shown.OnSurface = true;
+    Subject recorded;
+    const std::uint8_t shownHandlers = in.Take<std::uint8_t>();
+    const std::uint8_t recordedHandlers = in.Take<std::uint8_t>();
+    const std::uint8_t columnsOnClick = in.Take<std::uint8_t>();
+    const std::int16_t shownYear = in.Take<std::int16_t>();
+    const std::int16_t recordedYear = in.Take<std::int16_t>();
+    // The recording device's "8": mostly of an ordinary size, but any 16-bit size too,
+    // which wraps the layout.
+    const std::uint8_t metrics = in.Take<std::uint8_t>();
+    const std::int16_t rawWidth = in.Take<std::int16_t>();
+    const std::int16_t rawHeight = in.Take<std::int16_t>();
+    const std::int16_t charWidth = (metrics & 1) != 0 ? rawWidth : W16(rawWidth % 24);
+    const std::int16_t charHeight = (metrics & 2) != 0 ? rawHeight : W16(rawHeight % 40);
+
+    shown.Calendar = std::make_unique<FuzzedCalendar>(g_window);
+    if (!shown.C().isVisible()) {
+        Fail("a calendar created on a shown window is not shown");
+    }
+    recorded.Calendar = std::make_unique<FuzzedCalendar>();
+    recorded.Recording = std::make_unique<RecordingDevice>(charWidth, charHeight);
+    recorded.C().SetDeviceOverride(recorded.Recording.get());
+    Connect(shown, shownHandlers, columnsOnClick);
+    Connect(recorded, recordedHandlers, columnsOnClick);
+
+    Accessor(shown, shownYear != shown.C().Year(), [&](TVkYearCal& c) { c.SetYear(shownYear); });
+    Accessor(recorded, false, [&](TVkYearCal& c) { c.SetYear(recordedYear); });
+    if (recorded.C().Year() == shown.C().Year()) {
+        // Two calendars of the same year would not tell their Februaries apart.
+        const std::int16_t other = shown.C().Year() == 2000 ? 1999 : 2000;
+        Accessor(recorded, false, [&](TVkYearCal& c) { c.SetYear(other); });
+    }
+    CheckPainted(shown);
+
+    for (int step = 0; step < kMaxSteps && !in.Empty(); ++step) {
+        const std::uint8_t op = in.Take<std::uint8_t>();
+        Subject& s = (op & 0x80) != 0 ? recorded : shown;
+        FuzzedCalendar& c = s.C();
+        switch ((op & 0x7F) % kOperations) {
+            case 0: {
+                const std::int16_t value = in.Take<std::int16_t>();
+                Accessor(s, value != c.Year(), [&](TVkYearCal& t) { t.SetYear(value); });
                 break;
-            case 1:
-                c.SetNumColumns(in.Take<std::uint8_t>());
+            }
+            case 1: {
+                const std::uint8_t value = in.Take<std::uint8_t>();
+                const bool accepted =
+                    value != c.NumColumns() &&
+                    (value == 1 || value == 2 || value == 3 || value == 4 || value == 6);
+                Accessor(s, accepted, [&](TVkYearCal& t) { t.SetNumColumns(value); });
                 break;
-            case 2:
-                c.SetVertDayGap(in.Take<std::uint8_t>());
+            }
+            case 2: {
+                const std::uint8_t value = in.Take<std::uint8_t>();
+                Accessor(s, value != c.VertDayGap() && value <= 50,
+                         [&](TVkYearCal& t) { t.SetVertDayGap(value); });
                 break;
-            case 3:
-                c.SetHorzDayGap(in.Take<std::uint8_t>());
+            }
+            case 3: {
+                const std::uint8_t value = in.Take<std::uint8_t>();
+                Accessor(s, value != c.HorzDayGap() && value >= 1,
+                         [&](TVkYearCal& t) { t.SetHorzDayGap(value); });
                 break;
-            case 4:
-                c.SetVertMonthGap(in.Take<std::uint8_t>());
+            }
+            case 4: {
+                const std::uint8_t value = in.Take<std::uint8_t>();
+                Accessor(s, value != c.VertMonthGap() && value >= 1,
+                         [&](TVkYearCal& t) { t.SetVertMonthGap(value); });
                 break;
-            case 5:
-                c.SetHorzMonthGap(in.Take<std::uint8_t>());
+            }
+            case 5: {
+                const std::uint8_t value = in.Take<std::uint8_t>();
+                Accessor(s, value != c.HorzMonthGap() && value >= 1,
+                         [&](TVkYearCal& t) { t.SetHorzMonthGap(value); });
                 break;
+            }
             case 6: {
                 const std::uint8_t which = in.Take<std::uint8_t>();
                 const TColor color = in.Take<std::int32_t>();
                 switch (which % 6) {
                     case 0:
-                        c.SetMonthColor(color);
+                        Accessor(s, color != c.MonthColor(),
+                                 [&](TVkYearCal& t) { t.SetMonthColor(color); });
                         break;
                     case 1:
-                        c.SetSundayColor(color);
+                        Accessor(s, color != c.SundayColor(),
+                                 [&](TVkYearCal& t) { t.SetSundayColor(color); });
                         break;
                     case 2:
-                        c.SetWeekColor(color);
+                        Accessor(s, color != c.WeekColor(),
+                                 [&](TVkYearCal& t) { t.SetWeekColor(color); });
                         break;
                     case 3:
-                        c.SetCurDayColor(color);
+                        Accessor(s, color != c.CurDayColor(),
+                                 [&](TVkYearCal& t) { t.SetCurDayColor(color); });
                         break;
                     case 4:
-                        c.SetLineColor(color);
+                        Accessor(s, color != c.LineColor(),
+                                 [&](TVkYearCal& t) { t.SetLineColor(color); });
                         break;
                     default:
-                        c.SetColor(color);
+                        Invalidating(s, [&](TVkYearCal& t) { t.SetColor(color); });
                         break;
                 }
                 break;
             }
-            case 7:
-                c.SetLines(in.Take<std::uint8_t>() & 1);
+            case 7: {
+                const bool value = (in.Take<std::uint8_t>() & 1) != 0;
+                Accessor(s, value != c.Lines(), [&](TVkYearCal& t) { t.SetLines(value); });
                 break;
-            case 8:
-                c.SetDisplayYear(in.Take<std::uint8_t>() & 1);
+            }
+            case 8: {
+                const bool value = (in.Take<std::uint8_t>() & 1) != 0;
+                Accessor(s, value != c.DisplayYear(),
+                         [&](TVkYearCal& t) { t.SetDisplayYear(value); });
                 break;
-            case 9:
-                c.Font()->SetHeight(in.Take<std::int32_t>());
-                c.Repaint();
+            }
+            case 9: {
+                const QString name = FontName(in.Take<std::uint8_t>());
+                Invalidating(s, [&](TVkYearCal& t) { t.Font()->SetName(name); });
                 break;
-            case 10:
-                c.Font()->SetSize(in.Take<std::int16_t>());
-                c.Font()->SetStyle(in.Take<std::uint8_t>() & 0x0F);
-                c.Repaint();
+            }
+            case 10: {
+                const int points = FontValue(in.Take<std::uint8_t>());
+                Invalidating(s, [&](TVkYearCal& t) { t.Font()->SetSize(points); });
                 break;
-            case 11:
-                c.Repaint();
+            }
+            case 11: {
+                const int height = FontValue(in.Take<std::uint8_t>());
+                Invalidating(s, [&](TVkYearCal& t) { t.Font()->SetHeight(height); });
                 break;
+            }
             case 12: {
-                const auto button = static_cast<TMouseButton>(in.Take<std::uint8_t>() % 3);
-                Press(c, reported, button, 0, in.Take<std::int16_t>(), in.Take<std::int16_t>());
+                const auto style = static_cast<TFontStyles>(in.Take<std::uint8_t>() & 0x0F);
+                Invalidating(s, [&](TVkYearCal& t) { t.Font()->SetStyle(style); });
                 break;
             }
-            case 13: {
-                // A release as the platform makes it: a left release inside the control
-                // clicks first.
-                const auto button = static_cast<TMouseButton>(in.Take<std::uint8_t>() % 3);
-                const std::int16_t x = in.Take<std::int16_t>();
-                const std::int16_t y = in.Take<std::int16_t>();
-                if (button == mbLeft && x >= 0 && x < c.Width() && y >= 0 && y < c.Height()) {
-                    c.Click();
+            case 13:
+                if (s.OnSurface) {
+                    Accessor(s, true, [](TVkYearCal& t) { t.Repaint(); });
+                } else {
+                    RecordedPaint(s, charWidth, charHeight);
                 }
-                c.MouseUp(button, 0, x, y);
                 break;
-            }
-            case 14: {
-                // The second press of a double click.
+            case 14:
+            case 15: {
+                // Bits of `how`: the button (0-1), a paint of the recorded calendar first
+                // (2), keys held (4-6), and whether the point may lie anywhere (7) rather
+                // than on the window or the recorded calendar.
+                const std::uint8_t how = in.Take<std::uint8_t>();
                 const std::int16_t x = in.Take<std::int16_t>();
                 const std::int16_t y = in.Take<std::int16_t>();
-                c.DblClick();
-                Press(c, reported, mbLeft, ssDouble, x, y);
+                const auto button = static_cast<TMouseButton>((how & 3) % 3);
+                const bool press = (op & 0x7F) % kOperations == 14;
+                const bool anywhere = (how & 0x80) != 0;
+                if (s.OnSurface) {
+                    const QPoint at = anywhere ? QPoint(x, y) : Within(x, y, g_window->size());
+                    if (press) {
+                        ShownPress(s, button, at, KeysOf(how), false);
+                    } else {
+                        ShownRelease(s, button, at, KeysOf(how));
+                    }
+                    break;
+                }
+                if (press && (how & 4) != 0) {
+                    RecordedPaint(s, charWidth, charHeight);
+                }
+                const QPoint at = anywhere ? QPoint(x, y) : Within(x, y, c.size());
+                if (press) {
+                    RecordedPress(s, button, W16(at.x()), W16(at.y()), false);
+                } else {
+                    RecordedRelease(s, button, W16(at.x()), W16(at.y()));
+                }
                 break;
             }
-            default:
+            case 16: {
+                // A left press at the point of the last press, soon after it: with a left
+                // press and release before, the second press of a double click.
+                const std::uint8_t how = in.Take<std::uint8_t>();
+                if (s.OnSurface) {
+                    ShownPress(s, mbLeft, s.LastPress, KeysOf(how), true);
+                } else {
+                    RecordedPress(s, mbLeft, W16(s.LastPress.x()), W16(s.LastPress.y()), true);
+                }
+                break;
+            }
+            case 17:
                 QCoreApplication::processEvents();
                 break;
+            case 18: {
+                const std::uint8_t what = in.Take<std::uint8_t>();
+                const bool value = (what & 2) != 0;
+                ForgetRouting(s);
+                if (what & 1) {
+                    Invalidating(s, [&](TVkYearCal& t) { t.SetEnabled(value); });
+                } else {
+                    Invalidating(s, [&](TVkYearCal& t) { t.SetVisible(value); });
+                }
+                break;
+            }
+            case 19: {
+                const TColor color = in.Take<std::int32_t>();
+                Invalidating(s, [&](TVkYearCal& t) { t.Font()->SetColor(color); });
+                break;
+            }
+            default: {
+                // Placed elsewhere on the window, partly outside it, or resized by someone
+                // other than its paint, as a layout would.
+                const std::uint8_t what = in.Take<std::uint8_t>();
+                const std::int8_t a = in.Take<std::int8_t>();
+                const std::int8_t b = in.Take<std::int8_t>();
+                ForgetRouting(s);
+                if (what & 1) {
+                    Invalidating(
+                        s, [&](TVkYearCal& t) { t.resize(std::abs(a) * 8, std::abs(b) * 8); });
+                } else {
+                    Invalidating(s, [&](TVkYearCal& t) {
+                        t.SetLeft(a * 4);
+                        t.SetTop(b * 4);
+                    });
+                }
+                break;
+            }
+        }
+        CheckPainted(shown);
+        if (!Encodable(shown.C().Year())) {
+            shown.HadInvalidYear = true;
         }
     }
+
+    // Let go of every button, so the next input starts with none held.
+    for (const TMouseButton button : {mbLeft, mbRight, mbMiddle}) {
+        ShownRelease(shown, button, QPoint(0, 0), Qt::NoModifier);
+    }
     QCoreApplication::processEvents();
+    CheckPainted(shown);
+    // Errors are shown after the event that raised them has returned: let every report of
+    // this input arrive before the checks, and none reach the next input.
+    shown.Calendar.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     for (const QString& message : *g_errors) {
-        if (message != QString::fromUtf8(EConvertError::kInvalidDateMessage)) {
-            std::fprintf(stderr, "reported: %s\n", qPrintable(message));
-            Fail("an error other than the date conversion error was reported");
+        if (message != QString::fromUtf8(EConvertError::kInvalidDateMessage) ||
+            !shown.HadInvalidYear) {
+            Fail("reported: %s", qPrintable(message));
         }
     }
     g_errors->clear();
@@ -235,9 +1300,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static std::vector<QString> errors;
     g_errors = &errors;
     ErrorReporting::SetReceiver([](const QString& message) { g_errors->push_back(message); });
-    // A window of ordinary size: the real surface covers only the calendar's visible part.
+    // A fixed today, so that a replay draws what the run that found it drew.
+    const TDateTime today = static_cast<TDateTime>(DayNumber(2000, 2, 29));
+    SetTodaySource([today] { return today; });
+    // The independent arithmetic must agree with the calendar on known days first.
+    if (Weekday(DayNumber(1997, 1, 1)) != 4 || Weekday(DayNumber(2000, 2, 29)) != 3 ||
+        DayNumber(1, 1, 1) != 1) {
+        Fail("the fuzz target's own calendar is wrong");
+    }
     g_window = new QWidget;
-    g_window->resize(800, 600);
+    g_window->resize(kWindowWidth, kWindowHeight);
     g_window->show();
     QCoreApplication::processEvents();
     return 0;
