@@ -359,8 +359,8 @@ bool ImageDevice::CanWritePixels() const {
     }
 }
 
-// Opaque pixels straight into the image, clipped to it, as QPainter's fill gives them.
-void ImageDevice::WriteRect(const QRect& rect, QRgb pixel) {
+template <typename Change>
+void ImageDevice::ForEachRow(const QRect& rect, Change change) {
     const int x0 = std::max(rect.left(), 0);
     const int x1 = std::min(rect.left() + rect.width(), imageSize_.width());
     const int y0 = std::max(rect.top(), 0);
@@ -370,24 +370,21 @@ void ImageDevice::WriteRect(const QRect& rect, QRgb pixel) {
     }
     for (int y = y0; y < y1; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * bytesPerLine_);
-        std::fill(row + x0, row + x1, pixel);
+        change(row + x0, row + x1);
     }
 }
 
+// Opaque pixels straight into the image, clipped to it, as QPainter's fill gives them.
+void ImageDevice::WriteRect(const QRect& rect, QRgb pixel) {
+    ForEachRow(rect, [pixel](QRgb* from, QRgb* to) { std::fill(from, to, pixel); });
+}
+
 void ImageDevice::XorRect(const QRect& rect, QRgb pixel) {
-    const int x0 = std::max(rect.left(), 0);
-    const int x1 = std::min(rect.left() + rect.width(), imageSize_.width());
-    const int y0 = std::max(rect.top(), 0);
-    const int y1 = std::min(rect.top() + rect.height(), imageSize_.height());
-    if (x0 >= x1) {
-        return;
-    }
-    for (int y = y0; y < y1; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * bytesPerLine_);
-        for (int x = x0; x < x1; ++x) {
-            row[x] ^= pixel;
+    ForEachRow(rect, [pixel](QRgb* from, QRgb* to) {
+        for (QRgb* at = from; at != to; ++at) {
+            *at ^= pixel;
         }
-    }
+    });
 }
 
 void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,

@@ -69,7 +69,9 @@ private:
     void FillPixels(int left, int top, int right, int bottom, const QColor& color, TPenMode mode);
     FontCacheEntry& FontFor(const FontDescription& font);
     bool CanWritePixels() const;
-    // Device pixels, clipped to the image.
+    // Device pixels, clipped to the image: each row's span handed to the change.
+    template <typename Change>
+    void ForEachRow(const QRect& rect, Change change);
     void WriteRect(const QRect& rect, QRgb pixel);
     void XorRect(const QRect& rect, QRgb pixel);
     QColor Resolve(TColor color);

@@ -11,6 +11,18 @@
 #include "RecordingDevice.h"
 #include "YearCal.h"
 
+// The look the demonstration window stores for its calendar: Arial at 11 pixels on silver,
+// showing 1997.
+inline void ApplyStoredLook(TVkYearCal& calendar) {
+    TFont font;
+    font.SetName("Arial");
+    font.SetHeight(-11);
+    font.SetColor(clWindowText);
+    calendar.SetFont(&font);
+    calendar.SetColor(clSilver);
+    calendar.SetYear(1997);
+}
+
 // A calendar painted on the recording device, whose "8" measures 6 by 14: with the
 // constructor's gaps and four columns its months are 150 wide and 120 high.
 struct RecordedCalendar {
@@ -72,13 +84,7 @@ struct ShownCalendar {
 
     // Makes the calendar look as the demonstration window stores it.
     void UseStoredLook() {
-        TFont font;
-        font.SetName("Arial");
-        font.SetHeight(-11);
-        font.SetColor(clWindowText);
-        calendar->SetFont(&font);
-        calendar->SetColor(clSilver);
-        calendar->SetYear(1997);
+        ApplyStoredLook(*calendar);
         Settle();
     }
 

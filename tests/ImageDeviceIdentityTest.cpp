@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <functional>
 
+#include "CalendarTesting.h"
 #include "ImageDevice.h"
-#include "YearCal.h"
 
 namespace {
 
@@ -83,16 +83,6 @@ struct Look {
     friend void PrintTo(const Look& look, std::ostream* out) { *out << look.Name; }
 };
 
-void StoredLook(TVkYearCal& calendar) {
-    TFont font;
-    font.SetName("Arial");
-    font.SetHeight(-11);
-    font.SetColor(clWindowText);
-    calendar.SetFont(&font);
-    calendar.SetColor(clSilver);
-    calendar.SetYear(1997);
-}
-
 int CountPixels(const QImage& image, QColor color) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -108,7 +98,7 @@ class ImageDeviceIdentity : public testing::TestWithParam<Look> {};
 TEST_P(ImageDeviceIdentity, PaintsTheSamePixelsAsPlainQPainterText) {
     const Look& look = GetParam();
     TVkYearCal calendar;
-    StoredLook(calendar);
+    ApplyStoredLook(calendar);
     look.Apply(calendar);
     SetTodaySource([] { return EncodeDate(1997, 6, 10); });
     // The first paint sizes the control; the second paints it at that size.

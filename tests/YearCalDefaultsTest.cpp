@@ -26,16 +26,6 @@ std::vector<std::pair<const char*, Defaults>> DefaultSettings() {
     };
 }
 
-void StoredLook(TVkYearCal& calendar) {
-    TFont font;
-    font.SetName("Arial");
-    font.SetHeight(-11);
-    font.SetColor(clWindowText);
-    calendar.SetFont(&font);
-    calendar.SetColor(clSilver);
-    calendar.SetYear(1997);
-}
-
 QString Describe(const RecordingDevice::Call& call) {
     QString text;
     QTextStream out(&text);
@@ -63,7 +53,7 @@ TEST(YearCalDefaults, TheStoredCalendarPaintsTheSamePixels) {
     const QString path = kGolden + "/stored-1997.png";
     for (const auto& [name, apply] : DefaultSettings()) {
         TVkYearCal calendar;
-        StoredLook(calendar);
+        ApplyStoredLook(calendar);
         apply(calendar);
         const QImage painted = calendar.PaintToImage(1).convertToFormat(QImage::Format_RGB32);
         if (Writing()) {
