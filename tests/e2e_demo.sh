@@ -18,16 +18,10 @@ done
 convert=$(command -v convert-im6.q16 || command -v convert)
 work=$(mktemp -d)
 server_pid=""
+# shellcheck source=e2e_x_server.sh
+source "$(dirname "$(realpath "$0")")/e2e_x_server.sh"
 wm_pid=""
 demo_pid=""
-
-# Stops one process of ours, if it still runs.
-stop() {
-    if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
-        kill "$1" 2>/dev/null || true
-        wait "$1" 2>/dev/null || true
-    fi
-}
 
 cleanup() {
     for pid in "$demo_pid" "$wm_pid" "$server_pid"; do
@@ -42,66 +36,6 @@ fail() {
     exit 1
 }
 
-# Polls a command every tenth of a second, for at most the given seconds.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    while ! "$@" >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-# Polls like wait_for, but gives up at once when the process that should answer has died.
-wait_while_running() {
-    local pid=$1 seconds=$2
-    shift 2
-    local tries=$((seconds * 10))
-    while ! "$@" >/dev/null 2>&1; do
-        kill -0 "$pid" 2>/dev/null || return 1
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-# A private X server. X servers in other containers share the abstract socket names
-# (@/tmp/.X11-unix/X<n>) with this one but not its /tmp, and usually sit on the low
-# display numbers, so take a random number far above them that is free both here and in
-# the abstract namespace, and make sure the socket clients reach first is our server's.
-# -noreset: otherwise the server resets when its last client leaves, and a client that
-# connects during the reset (the window manager, right after the readiness probe) is
-# refused.
-display_free() {
-    [ ! -e "/tmp/.X11-unix/X$1" ] && [ ! -e "/tmp/.X$1-lock" ] &&
-        ! grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
-}
-# True when the abstract socket of display $1 is absent or one of the server's own.
-server_owns_socket() {
-    local inode
-    inode=$(awk -v name="@/tmp/.X11-unix/X$1" '$8 == name {print $7}' /proc/net/unix 2>/dev/null)
-    [ -z "$inode" ] || ls -l "/proc/$server_pid/fd" 2>/dev/null | grep -q "socket:\[$inode\]"
-}
-server_answers() {
-    server_owns_socket "$1" && xdpyinfo
-}
-start_server() {
-    local attempt number
-    for attempt in 1 2 3 4 5 6 7 8; do
-        number=$((1000 + RANDOM % 29000))
-        display_free "$number" || continue
-        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        server_pid=$!
-        export DISPLAY=":$number"
-        wait_while_running "$server_pid" 10 server_answers "$number" && return 0
-        echo "Xvfb on :$number did not answer (attempt $attempt): $(cat "$work/xvfb.log")" >&2
-        stop "$server_pid"
-        server_pid=""
-    done
-    return 1
-}
 start_server || fail "no X server could be started"
 
 # A window manager, so that maximising and closing work as on a desktop. It answers once
