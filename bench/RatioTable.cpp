@@ -51,7 +51,13 @@ std::optional<Results> Read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    // Google Benchmark writes NaN for the spread of a counter that is always 0, which
+    // strict JSON has no word for.
+    QByteArray text = file.readAll();
+    for (const char* word : {": -NaN", ": NaN", ": -Infinity", ": Infinity"}) {
+        text.replace(word, ": null");
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(text);
     if (!document.isObject()) {
         return std::nullopt;
     }
