@@ -2,7 +2,11 @@
 
 #include <limits>
 
-TFont::TFont() : name_(QStringLiteral("System")), height_(-13), color_(clWindowText) {}
+TFont::TFont()
+    : name_(QStringLiteral("System")),
+      height_(-13),
+      color_(clWindowText),
+      description_{name_, height_, style_} {}
 
 void TFont::SetName(const QString& name) {
     if (name != name_) {
@@ -54,6 +58,7 @@ void TFont::Assign(const TFont& source) {
 }
 
 void TFont::Changed() {
+    description_ = {name_, height_, style_};
     if (OnChange) {
         OnChange();
     }

@@ -48,7 +48,8 @@ public:
 
     // Copies name, height, style and colour; tells the owner once if anything changed.
     void Assign(const TFont& source);
-    FontDescription Description() const { return {name_, height_, style_}; }
+    // Kept up to date rather than made per call: every text drawn asks for it.
+    const FontDescription& Description() const { return description_; }
 
     // Called after every change, so the owner can repaint.
     std::function<void()> OnChange;
@@ -61,6 +62,7 @@ private:
     TColor color_;
     TFontStyles style_ = 0;
     int pixelsPerInch_ = kScreenPixelsPerInch;
+    FontDescription description_;
 };
 
 Q_DECLARE_METATYPE(TFont*)

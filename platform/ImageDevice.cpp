@@ -93,9 +93,11 @@ struct ImageDevice::FontCacheEntry {
             painter.drawText(QPointF(margin / Ratio, margin / Ratio + Metrics.ascent()), text);
         }
         std::vector<ShapedText::Run> runs;
-        for (int y = 0; y < mask.height(); ++y) {
+        const int width = mask.width();
+        const int height = mask.height();
+        for (int y = 0; y < height; ++y) {
             const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-            for (int x = 0; x < mask.width();) {
+            for (int x = 0; x < width;) {
                 const int alpha = qAlpha(row[x]);
                 if (alpha == 0) {
                     ++x;
@@ -103,14 +105,14 @@ struct ImageDevice::FontCacheEntry {
                 }
                 // A smoothed pixel, or ink at the edge of the room given, is something the
                 // runs cannot reproduce: leave this text to QPainter.
-                if (alpha != 255 || x == 0 || y == 0 || y == mask.height() - 1) {
+                if (alpha != 255 || x == 0 || y == 0 || y == height - 1) {
                     return;
                 }
                 const int start = x;
-                while (x < mask.width() && qAlpha(row[x]) == 255) {
+                while (x < width && qAlpha(row[x]) == 255) {
                     ++x;
                 }
-                if (x == mask.width() || qAlpha(row[x]) != 0) {
+                if (x == width || qAlpha(row[x]) != 0) {
                     return;
                 }
                 runs.push_back({start - margin, y - margin, x - start});
