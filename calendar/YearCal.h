@@ -162,6 +162,7 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, std::int16_t x, std::int16_t y) override;
     void Click() override;
     void DblClick() override;
+    void PressCancelled() override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -124,6 +124,11 @@ void TVkYearCal::Click() {
     }
 }
 
+void TVkYearCal::PressCancelled() {
+    // The next paint wipes the outline; no release is to draw it again.
+    pressOutlined_ = false;
+}
+
 void TVkYearCal::DblClick() {
     if (pressPlaced_ && IsAssigned(&TVkYearCal::OnDblClick)) {
         emit OnDblClick(this, FSelectedDate);

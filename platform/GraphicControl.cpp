@@ -151,6 +151,26 @@ void TGraphicControl::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ParentChange && parentWidget() != nullptr) {
         setVisible(visible_);
     }
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        CancelPress();
+    }
+}
+
+void TGraphicControl::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    CancelPress();
+}
+
+void TGraphicControl::CancelPress() {
+    // A control disabled or hidden while a button is held gets no release: the capture and
+    // the click mark end here, or a later release would click; and whatever the press drew
+    // goes with the next paint.
+    if (captured_ || clicked_) {
+        captured_ = false;
+        clicked_ = false;
+        Invalidate();
+        PressCancelled();
+    }
 }
 
 void TGraphicControl::SetFont(TFont* font) {

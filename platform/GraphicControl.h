@@ -128,11 +128,14 @@ protected:
     virtual void MouseUp(TMouseButton, TShiftState, std::int16_t, std::int16_t) {}
     virtual void Click() {}
     virtual void DblClick() {}
+    // The press under way ended without a release (the control was disabled or hidden).
+    virtual void PressCancelled() {}
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -155,6 +158,7 @@ private:
     void ApplySize();
     void UpdateToolTip();
     bool IsOurs(const QMouseEvent* event) const;
+    void CancelPress();
     // Calls MouseDown for a press, cancelling a left press whose handling failed.
     void DispatchPress(const QMouseEvent* event, TMouseButton button, TShiftState extra);
 

@@ -462,3 +462,30 @@ TEST(YearCalMouse, ADisabledOrHiddenCalendarReceivesNoPress) {
     QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, day15);
     EXPECT_EQ(shown.log.size(), 3u);
 }
+
+TEST(YearCalMouse, APressEndedByDisablingOrHidingLeavesNoClickBehind) {
+    for (const bool hide : {false, true}) {
+        LoggedCalendar shown;
+        shown.LogClicks();
+        const QPoint day15 = shown.DayPoint(1, 3, 2);
+        const QImage painted = shown.calendar->Surface().copy();
+        QTest::mousePress(shown.Window(), Qt::LeftButton, {}, day15);
+        if (hide) {
+            shown.calendar->SetVisible(false);
+        } else {
+            shown.calendar->SetEnabled(false);
+        }
+        // Qt gives the calendar no release now.
+        QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, day15);
+        shown.calendar->SetVisible(true);
+        shown.calendar->SetEnabled(true);
+        shown.Settle();
+        EXPECT_EQ(shown.calendar->Surface(), painted) << (hide ? "hidden" : "disabled");
+        // The second press of a double click sets no click mark: only the first clicks.
+        shown.log.clear();
+        QTest::mouseDClick(shown.Window(), Qt::LeftButton, {}, day15);
+        EXPECT_EQ(shown.log, std::vector<std::string>{"click 15/1/1997"})
+            << (hide ? "hidden" : "disabled");
+        EXPECT_EQ(shown.calendar->Surface(), painted) << (hide ? "hidden" : "disabled");
+    }
+}

@@ -476,7 +476,6 @@ struct Subject {
         int Paints;
         int Routing;
         TDateTime Selected;
-        bool Marks;  // a plain press on the calendar, which sets the click mark
     };
     std::optional<Snapshot> BeforeLeftPress;
     // Counts changes of visibility, enabled state, place and size (see ForgetRouting).
@@ -485,10 +484,6 @@ struct Subject {
     // Whether the last left press is known to have been the second press of a double click,
     // which leaves no click mark.
     bool SecondPress = false;
-    // Qt gives no release to a calendar disabled or hidden while the left button is held,
-    // and the calendar then keeps that press's click mark (a known fault), so a release
-    // after a double click may click, until a press and release of its own clear the mark.
-    bool MarkMayBeStale = false;
 
     // Where the last press was, for the second press of a double click, and whether it is
     // known to have named a day, which a double click then reports.
@@ -925,8 +920,7 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
         Fail("a press at (%d, %d) changed the surface other than by its outline", at.x(), at.y());
     }
     if (button == mbLeft) {
-        s.BeforeLeftPress = Subject::Snapshot{surface,   origin,           paints,
-                                              s.Routing, c.SelectedDate(), mustReach && !quick};
+        s.BeforeLeftPress = Subject::Snapshot{surface, origin, paints, s.Routing, c.SelectedDate()};
         s.ClickDue = mustReach && outline && (s.Handlers & kOnClick) != 0 && !quick;
         s.SecondPress = (s.Seen.DownShift & ssDouble) != 0 || s.Seen.DblClicks > 0;
     } else {
@@ -950,8 +944,8 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
     s.Held &= ~qtButton;
     ++g_clock;
     SendMouse(QEvent::MouseButtonRelease, qtButton, s.Held, at, keys);
-    if (s.Seen.Clicks > 0 && (button != mbLeft || !inside || (s.SecondPress && !s.MarkMayBeStale) ||
-                              s.Seen.ClickDate != c.SelectedDate())) {
+    if (s.Seen.Clicks > 0 &&
+        (button != mbLeft || !inside || s.SecondPress || s.Seen.ClickDate != c.SelectedDate())) {
         Fail("OnClick fired for a release of button %d at (%d, %d)%s, or with another date", button,
              x, y, s.SecondPress ? " after a double click" : "");
     }
@@ -964,9 +958,6 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
     }
     if (button == mbLeft && s.BeforeLeftPress) {
         const Subject::Snapshot& before = *s.BeforeLeftPress;
-        if (before.Marks && before.Routing == s.Routing) {
-            s.MarkMayBeStale = false;
-        }
         if (before.Paints == c.PaintCount() && before.Routing == s.Routing &&
             before.Selected == c.SelectedDate() &&
             (before.Origin != c.SurfaceOrigin() || before.Surface != c.Surface())) {
@@ -984,7 +975,6 @@ void ForgetRouting(Subject& s) {
     ++s.Routing;
     if (s.OnSurface) {
         s.LastPlaced.reset();
-        s.MarkMayBeStale = s.MarkMayBeStale || (s.Held & Qt::LeftButton);
     }
 }
 
