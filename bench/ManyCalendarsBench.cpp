@@ -25,16 +25,6 @@ long ResidentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-void UseStoredLook(TVkYearCal& calendar) {
-    TFont font;
-    font.SetName("Arial");
-    font.SetHeight(-11);
-    font.SetColor(clWindowText);
-    calendar.SetFont(&font);
-    calendar.SetColor(clSilver);
-    calendar.SetYear(1997);
-}
-
 void Settle() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
@@ -53,7 +43,7 @@ void BM_ManyCalendars(benchmark::State& state) {
         std::vector<TVkYearCal*> calendars;
         for (int i = 0; i < count; ++i) {
             calendars.push_back(new TVkYearCal(window.get()));
-            UseStoredLook(*calendars.back());
+            ApplyStoredLook(*calendars.back());
         }
         // The size each paints itself to.
         const QSize size = calendars.front()->sizeHint();
