@@ -4,13 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QSet>
 #include <algorithm>
 #include <vector>
 
 #include "CalendarTesting.h"
+#include "ResidentMemory.h"
 
 namespace {
 
@@ -45,27 +43,20 @@ int ChangeFont(TVkYearCal& calendar, const FontDescription& description) {
     return PaintPending(calendar);
 }
 
-// Fonts that nothing in this process painted before they come up here. The glyph caches
-// (the calendar's and Qt's) are process-wide, so a font is cold only once: each size is
-// taken in every installed family that writes Latin, the stored look's family first.
-// Sizes other benchmarks paint are left out: the stored look's 11 pixels, the default
+// Sizes of the stored look's family that nothing in this process painted before they come
+// up here, in the order the size buttons step through them. The glyph caches (the
+// calendar's and Qt's) are process-wide, so a size is cold only once. Sizes other
+// benchmarks paint are left out: the stored look's 11 pixels (22 at ratio 2), the default
 // font's 13 and Qt's own widget font at 12.
 const std::vector<FontDescription>& FontsNeverPainted() {
     static const std::vector<FontDescription> fonts = [] {
-        QStringList families{QStringLiteral("Arial")};
-        // A family that resolves to one already listed would share its glyphs.
-        QSet<QString> resolved{QFontInfo(QFont(families.front())).family()};
-        for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
-            const QString real = QFontInfo(QFont(family)).family();
-            if (!resolved.contains(real)) {
-                resolved.insert(real);
-                families.push_back(family);
-            }
-        }
+        TVkYearCal calendar;
+        ApplyStoredLook(calendar);
+        const FontDescription stored = calendar.Font()->Description();
         std::vector<FontDescription> list;
-        for (const QString& family : families) {
-            for (const int pixels : {10, 14, 9, 15, 16}) {
-                list.push_back({family, -pixels, 0});
+        for (int pixels = 14; pixels <= 90; ++pixels) {
+            if (pixels != 22) {
+                list.push_back({stored.Name, -pixels, stored.Style});
             }
         }
         return list;
@@ -136,5 +127,48 @@ void BM_FontChangeWarm(benchmark::State& state) {
     ReportFontChange(state, shown, paints);
 }
 BENCHMARK(BM_FontChangeWarm)->Iterations(kChanges)->Unit(benchmark::kMicrosecond);
+
+// What the size buttons leave behind: 500 steps up, each painted, and 500 back down must
+// leave resident memory within a tenth of where it started, whatever the fonts cached.
+void BM_SizeStepsMemory(benchmark::State& state) {
+    constexpr int kSteps = 500;
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    TVkYearCal& calendar = *shown.calendar;
+    const int start = calendar.Font()->Size();
+    const auto step = [&](int points) {
+        calendar.Font()->SetSize(points);
+        PaintPending(calendar);
+    };
+    // A few steps first, so that what any paint allocates once is there before counting.
+    for (int i = 1; i <= 3; ++i) {
+        step(start + i);
+    }
+    step(start);
+    const long before = ResidentKiB();
+    long highest = before;
+    for (auto _ : state) {
+        for (int i = 1; i <= kSteps; ++i) {
+            step(start + i);
+            highest = std::max(highest, ResidentKiB());
+        }
+        for (int i = kSteps - 1; i >= 0; --i) {
+            step(start + i);
+        }
+    }
+    const long after = ResidentKiB();
+    state.counters["resident_before_KiB"] = static_cast<double>(before);
+    state.counters["resident_highest_KiB"] = static_cast<double>(highest);
+    state.counters["resident_after_KiB"] = static_cast<double>(after);
+    state.counters["growth"] = static_cast<double>(after) / static_cast<double>(before);
+    if (!shown.errors.empty()) {
+        state.SkipWithError(shown.errors.front().toStdString().c_str());
+    } else if (calendar.Font()->Size() != start) {
+        state.SkipWithError("the steps did not come back to the starting size");
+    } else if (after * 10 > before * 11) {
+        state.SkipWithError("500 size steps and back grew resident memory by over 10%");
+    }
+}
+BENCHMARK(BM_SizeStepsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

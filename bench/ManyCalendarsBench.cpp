@@ -1,29 +1,16 @@
 // Many calendars in one window: what each costs when the whole window repaints, and what
 // each holds in memory.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QWidget>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "CalendarTesting.h"
+#include "ResidentMemory.h"
 
 namespace {
-
-long ResidentKiB() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 void Settle() {
     for (int i = 0; i < 5; ++i) {

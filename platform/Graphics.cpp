@@ -34,7 +34,9 @@ void TFont::SetSize(int points) {
 void TFont::SetColor(TColor color) {
     if (color != color_) {
         color_ = color;
-        Changed();
+        // The description has no colour: a paint changes the colour for almost every text,
+        // and copying the name each time showed in its profile.
+        Notify();
     }
 }
 
@@ -59,6 +61,10 @@ void TFont::Assign(const TFont& source) {
 
 void TFont::Changed() {
     description_ = {name_, height_, style_};
+    Notify();
+}
+
+void TFont::Notify() {
     if (OnChange) {
         OnChange();
     }

@@ -56,6 +56,7 @@ public:
 
 private:
     void Changed();
+    void Notify();
 
     QString name_;
     int height_;

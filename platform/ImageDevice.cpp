@@ -1,8 +1,12 @@
 #include "ImageDevice.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +20,12 @@ constexpr int kLargestRasterisedPixelSize = 128;
 // Bounds on the cache, so that fonts or texts stepped without end cannot grow it.
 constexpr size_t kCachedFonts = 8;
 constexpr size_t kCachedTextsPerFont = 512;
+// A text drawn in a colour pair keeps its box composed, ready to copy a row at a time, when
+// the box is small; a paint draws each text in a few pairs only. Bounded per font, so that
+// colours stepped without end cannot grow it.
+constexpr int kLargestBlockPixels = 64 * 64;
+constexpr size_t kBlocksPerText = 4;
+constexpr size_t kBlockBytesPerFont = size_t{1} << 20;
 
 // The texts are a few characters long: a plain FNV-1a over them costs far less than
 // Qt's seeded string hash, which showed as a quarter of a paint.
@@ -28,6 +38,13 @@ struct ShortTextHash {
         return static_cast<size_t>(hash);
     }
 };
+
+bool SameText(const QString& a, const QString& b) {
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(),
+                        static_cast<size_t>(a.size()) * sizeof(QChar)) == 0);
+}
 
 }  // namespace
 
@@ -45,6 +62,19 @@ struct ImageDevice::ShapedText {
     std::vector<Run> Runs;
     // The runs' bounding box.
     QRect Ink;
+
+    // The text's box in device pixels, when composed blocks can draw it (a whole ratio
+    // gives every box the same size); empty otherwise.
+    QSize Box;
+    // The parts of the runs that lie outside the box, written after a block.
+    std::vector<Run> Outside;
+    struct Block {
+        QRgb Ink;
+        QRgb Paper;
+        std::vector<QRgb> Pixels;
+    };
+    std::vector<Block> Blocks;
+    size_t NextBlock = 0;
 };
 
 struct ImageDevice::FontCacheEntry {
@@ -57,16 +87,24 @@ struct ImageDevice::FontCacheEntry {
           Ascent(Metrics.ascent()) {}
 
     ShapedText& Shaped(const QString& text) {
+        const size_t hash = ShortTextHash()(text);
+        RecentText& recent = Recent[hash % Recent.size()];
+        if (recent.Shaped != nullptr && SameText(recent.Text, text)) {
+            return *recent.Shaped;
+        }
         auto found = Texts.find(text);
-        if (found != Texts.end()) {
-            return found->second;
+        if (found == Texts.end()) {
+            if (Texts.size() >= kCachedTextsPerFont) {
+                Texts.clear();
+                Recent.fill({});
+                BlockBytes = 0;
+            }
+            ShapedText shaped;
+            shaped.Width = Metrics.horizontalAdvance(text);
+            found = Texts.emplace(text, std::move(shaped)).first;
         }
-        if (Texts.size() >= kCachedTextsPerFont) {
-            Texts.clear();
-        }
-        ShapedText shaped;
-        shaped.Width = Metrics.horizontalAdvance(text);
-        return Texts.emplace(text, std::move(shaped)).first->second;
+        recent = {found->first, &found->second};
+        return found->second;
     }
 
     // Renders the text once with QPainter into a transparent image, with room around it
@@ -123,6 +161,74 @@ struct ImageDevice::FontCacheEntry {
         }
         shaped.Runs = std::move(runs);
         shaped.Drawable = true;
+        PlanBlocks(shaped);
+    }
+
+    void PlanBlocks(ShapedText& shaped) const {
+        if (Ratio != std::floor(Ratio)) {
+            return;
+        }
+        const int ratio = static_cast<int>(Ratio);
+        const QSize box(shaped.Width * ratio, Height * ratio);
+        if (box.isEmpty() || box.width() * box.height() > kLargestBlockPixels) {
+            return;
+        }
+        shaped.Box = box;
+        for (const ShapedText::Run& run : shaped.Runs) {
+            const int end = run.X + run.Length;
+            if (run.Y < 0 || run.Y >= box.height() || end <= 0 || run.X >= box.width()) {
+                shaped.Outside.push_back(run);
+                continue;
+            }
+            if (run.X < 0) {
+                shaped.Outside.push_back({run.X, run.Y, -run.X});
+            }
+            if (end > box.width()) {
+                shaped.Outside.push_back({box.width(), run.Y, end - box.width()});
+            }
+        }
+    }
+
+    // The box in these colours: the paper with the runs' pixels inside it in ink. Null
+    // once the font's blocks reached their bound.
+    const ShapedText::Block* BlockFor(ShapedText& shaped, QRgb ink, QRgb paper) {
+        for (const ShapedText::Block& block : shaped.Blocks) {
+            if (block.Ink == ink && block.Paper == paper) {
+                return &block;
+            }
+        }
+        const int width = shaped.Box.width();
+        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(shaped.Box.height());
+        if (shaped.Blocks.size() < kBlocksPerText &&
+            BlockBytes + pixels * sizeof(QRgb) > kBlockBytesPerFont) {
+            return nullptr;
+        }
+        ShapedText::Block* block = nullptr;
+        if (shaped.Blocks.size() < kBlocksPerText) {
+            BlockBytes += pixels * sizeof(QRgb);
+            block = &shaped.Blocks.emplace_back();
+            block->Pixels.resize(pixels);
+        } else {
+            // The pair used least lately gives its place.
+            block = &shaped.Blocks[shaped.NextBlock];
+            shaped.NextBlock = (shaped.NextBlock + 1) % kBlocksPerText;
+        }
+        block->Ink = ink;
+        block->Paper = paper;
+        std::fill(block->Pixels.begin(), block->Pixels.end(), paper);
+        for (const ShapedText::Run& run : shaped.Runs) {
+            if (run.Y < 0 || run.Y >= shaped.Box.height()) {
+                continue;
+            }
+            const int from = std::max(run.X, 0);
+            const int to = std::min(run.X + run.Length, width);
+            if (from < to) {
+                const size_t row = static_cast<size_t>(run.Y) * static_cast<size_t>(width);
+                std::fill(block->Pixels.begin() + static_cast<qsizetype>(row + from),
+                          block->Pixels.begin() + static_cast<qsizetype>(row + to), ink);
+            }
+        }
+        return block;
     }
 
     FontDescription Description;
@@ -133,9 +239,27 @@ struct ImageDevice::FontCacheEntry {
     int Height;
     int Ascent;
     std::unordered_map<QString, ShapedText, ShortTextHash> Texts;
+    // In front of the map: a text's slot by its hash, as the map's own division by a
+    // prime and walk to the node showed as a third of drawing a text.
+    struct RecentText {
+        QString Text;
+        ShapedText* Shaped = nullptr;
+    };
+    std::array<RecentText, 128> Recent;
+    size_t BlockBytes = 0;
 };
 
 namespace {
+
+// A font leaves the cache when the user has stepped through many: the memory that it, and
+// Qt's glyphs for the sizes stepped past, held goes back to the system rather than staying
+// with the allocator, so that stepping sizes up and back leaves the program's size as it
+// was.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // Most recently used first. Qt's text machinery runs on the GUI thread only, and so does
 // every device.
@@ -185,6 +309,7 @@ QPainter* ImageDevice::Painter() {
         bits_ = image_->bits();
         bytesPerLine_ = image_->bytesPerLine();
         imageSize_ = image_->size();
+        writable_ = CanWritePixels();
         deviceView_ =
             QImage(bits_, imageSize_.width(), imageSize_.height(), bytesPerLine_, image_->format());
         painter_.emplace(&deviceView_);
@@ -247,7 +372,7 @@ void ImageDevice::FillPixels(int left, int top, int right, int bottom, const QCo
                              TPenMode mode) {
     const QRect rect = DeviceRect(left, top, right, bottom);
     Touch(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-    if (CanWritePixels() && color.alpha() == 255) {
+    if (writable_ && color.alpha() == 255) {
         if (mode == pmXor) {
             XorRect(rect, color.rgb() & 0x00FFFFFF);
         } else {
@@ -311,17 +436,30 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     }
 }
 
+namespace {
+
+// Most descriptions a device sees share their name's characters with the cached one, so
+// comparing where they are settles it before comparing them.
+bool SameFont(const FontDescription& a, const FontDescription& b) {
+    return a.Height == b.Height && a.Style == b.Style &&
+           ((a.Name.constData() == b.Name.constData() && a.Name.size() == b.Name.size()) ||
+            a.Name == b.Name);
+}
+
+}  // namespace
+
 ImageDevice::FontCacheEntry& ImageDevice::FontFor(const FontDescription& font) {
-    if (font_ && font_->Description == font && font_->Ratio == ratio_) {
+    if (font_ && font_->Ratio == ratio_ && SameFont(font_->Description, font)) {
         return *font_;
     }
     auto& cache = FontCache();
     auto found = std::find_if(cache.begin(), cache.end(), [&](const auto& entry) {
-        return entry->Description == font && entry->Ratio == ratio_;
+        return entry->Ratio == ratio_ && SameFont(entry->Description, font);
     });
     if (found == cache.end()) {
         if (cache.size() >= kCachedFonts) {
             cache.pop_back();
+            ReturnFreedMemory();
         }
         cache.insert(cache.begin(), std::make_shared<FontCacheEntry>(font, ratio_));
     } else {
@@ -337,14 +475,14 @@ QSize ImageDevice::TextExtent(const QString& text, const FontDescription& font) 
     return QSize(entry.Shaped(text).Width, entry.Height);
 }
 
-QColor ImageDevice::Resolve(TColor color) {
+QRgb ImageDevice::Resolve(TColor color) {
     // A paint asks for the same two or three colours hundreds of times.
     for (const ResolvedColor& known : resolved_) {
         if (known.Known && known.Color == color) {
-            return known.Resolved;
+            return known.Pixel;
         }
     }
-    const QColor resolved = ResolveColor(color, palette_);
+    const QRgb resolved = ResolveColor(color, palette_).rgba();
     std::rotate(resolved_.rbegin(), resolved_.rbegin() + 1, resolved_.rend());
     resolved_.front() = {true, color, resolved};
     return resolved;
@@ -359,6 +497,47 @@ bool ImageDevice::CanWritePixels() const {
         default:
             return false;
     }
+}
+
+namespace {
+
+// A box's row is a few dozen pixels: copied four at a time inline, as a library memcpy's
+// set-up costs more than the copy at this length.
+void CopyShortRow(QRgb* to, const QRgb* from, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::memcpy(to + i, from + i, 4 * sizeof(QRgb));
+    }
+    switch (count - i) {
+        case 3:
+            to[i + 2] = from[i + 2];
+            [[fallthrough]];
+        case 2:
+            to[i + 1] = from[i + 1];
+            [[fallthrough]];
+        case 1:
+            to[i] = from[i];
+            break;
+        default:
+            break;
+    }
+}
+
+// Runs known to lie on the image, from a corner, without clipping.
+void WriteRuns(const std::vector<ImageDevice::ShapedText::Run>& runs, uchar* bits,
+               qsizetype bytesPerLine, QPoint corner, QRgb ink) {
+    for (const ImageDevice::ShapedText::Run& run : runs) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(corner.y() + run.Y) *
+                                                       bytesPerLine);
+        std::fill_n(row + corner.x() + run.X, run.Length, ink);
+    }
+}
+
+}  // namespace
+
+bool ImageDevice::OnImage(const QRect& rect) const {
+    return rect.left() >= 0 && rect.top() >= 0 && rect.right() < imageSize_.width() &&
+           rect.bottom() < imageSize_.height();
 }
 
 template <typename Change>
@@ -397,8 +576,8 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
     }
     FontCacheEntry& entry = FontFor(font);
     ShapedText& shaped = entry.Shaped(text);
-    const QColor textColor = Resolve(color);
-    const QColor backgroundColor = Resolve(background);
+    const QRgb ink = Resolve(color);
+    const QRgb paper = Resolve(background);
     if (!shaped.Rasterised) {
         entry.Rasterise(text, shaped);
     }
@@ -408,19 +587,26 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
               entry.Metrics.boundingRect(text).translated(at.X, at.Y + entry.Ascent));
     }
     const QRect box = DeviceRect(at.X, at.Y, at.X + shaped.Width, at.Y + entry.Height);
-    const QPoint corner(DeviceX(at.X), DeviceY(at.Y));
-    if (shaped.Drawable && textColor.alpha() == 255 && backgroundColor.alpha() == 255 &&
-        CanWritePixels()) {
-        WriteRect(box, backgroundColor.rgba());
-        const QRgb ink = textColor.rgba();
-        if (QRect(QPoint(0, 0), imageSize_).contains(shaped.Ink.translated(corner))) {
-            // The whole text lies on the image, as almost every text does: the runs are
-            // written without clipping each one.
-            for (const ShapedText::Run& run : shaped.Runs) {
-                QRgb* row = reinterpret_cast<QRgb*>(
-                    bits_ + static_cast<qsizetype>(corner.y() + run.Y) * bytesPerLine_);
-                std::fill_n(row + corner.x() + run.X, run.Length, ink);
+    const QPoint corner = box.topLeft();
+    if (shaped.Drawable && qAlpha(ink) == 255 && qAlpha(paper) == 255 && writable_) {
+        // Almost every text lies wholly on the image: its runs need no clipping.
+        const bool inkOnImage = OnImage(shaped.Ink.translated(corner));
+        if (inkOnImage && box.size() == shaped.Box && OnImage(box)) {
+            if (const ShapedText::Block* block = entry.BlockFor(shaped, ink, paper)) {
+                const int width = box.width();
+                const QRgb* from = block->Pixels.data();
+                uchar* to = bits_ + static_cast<qsizetype>(corner.y()) * bytesPerLine_ +
+                            static_cast<qsizetype>(corner.x()) * 4;
+                for (int y = 0; y < box.height(); ++y, from += width, to += bytesPerLine_) {
+                    CopyShortRow(reinterpret_cast<QRgb*>(to), from, width);
+                }
+                WriteRuns(shaped.Outside, bits_, bytesPerLine_, corner, ink);
+                return;
             }
+        }
+        WriteRect(box, paper);
+        if (inkOnImage) {
+            WriteRuns(shaped.Runs, bits_, bytesPerLine_, corner, ink);
             return;
         }
         for (const ShapedText::Run& run : shaped.Runs) {
@@ -429,12 +615,12 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
         return;
     }
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->fillRect(box, backgroundColor);
+    painter->fillRect(box, QColor::fromRgba(paper));
     // The text itself as QPainter draws it on an image of this ratio, on the same pixels.
     QImage view(bits_, imageSize_.width(), imageSize_.height(), bytesPerLine_, image_->format());
     view.setDevicePixelRatio(ratio_);
     QPainter textPainter(&view);
     textPainter.setFont(entry.Font);
-    textPainter.setPen(textColor);
+    textPainter.setPen(QColor::fromRgba(ink));
     textPainter.drawText(QPointF(corner.x() / ratio_, corner.y() / ratio_ + entry.Ascent), text);
 }

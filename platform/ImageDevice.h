@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "DrawingDevice.h"
 
@@ -69,12 +70,15 @@ private:
     void FillPixels(int left, int top, int right, int bottom, const QColor& color, TPenMode mode);
     FontCacheEntry& FontFor(const FontDescription& font);
     bool CanWritePixels() const;
+    // Whether the device rectangle lies wholly on the image.
+    bool OnImage(const QRect& rect) const;
     // Device pixels, clipped to the image: each row's span handed to the change.
     template <typename Change>
     void ForEachRow(const QRect& rect, Change change);
     void WriteRect(const QRect& rect, QRgb pixel);
     void XorRect(const QRect& rect, QRgb pixel);
-    QColor Resolve(TColor color);
+    // The colour as an opaque or translucent ARGB pixel.
+    QRgb Resolve(TColor color);
     void Touch(const QRect& rect) {
         if (drawn_ != nullptr) {
             *drawn_ |= rect;
@@ -95,10 +99,11 @@ private:
     uchar* bits_ = nullptr;
     qsizetype bytesPerLine_ = 0;
     QSize imageSize_;
+    bool writable_ = false;
     struct ResolvedColor {
         bool Known = false;
         TColor Color = 0;
-        QColor Resolved;
+        QRgb Pixel = 0;
     };
     std::array<ResolvedColor, 4> resolved_;
 };

@@ -195,6 +195,23 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          {},
                          {}},
+                    // Day numbers in more colour pairs than a text keeps composed, and at
+                    // this size and ratio more composed texts than a font keeps.
+                    Look{"a day in many colour pairs, large font, ratio 2",
+                         [](TVkYearCal& c) {
+                             c.Font()->SetName("DejaVu Sans");
+                             c.Font()->SetHeight(-22);
+                             c.SetWeekNumbers(true);
+                             const TColor colours[] = {clRed,   clLime, clBlue, clFuchsia,
+                                                       clOlive, clNavy, clTeal, clMaroon};
+                             for (int month = 1; month <= 8; ++month) {
+                                 const TDateTime first = EncodeDate(1997, month, 1);
+                                 c.MarkDays(first, first + 3, colours[month - 1]);
+                             }
+                         },
+                         {},
+                         {},
+                         2},
                     Look{"a font too large to keep, drawn by QPainter",
                          [](TVkYearCal& c) {
                              c.Font()->SetSize(150);
