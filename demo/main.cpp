@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +73,11 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(heldBack), stderr);
     }
 
-    app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
+    // Read as the PNG it is: left to guess, Qt's image reader loads every image format
+    // plugin to ask it, which took a fifth of the start-up.
+    QImageReader icon(QStringLiteral(":/MAINICON.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    app.setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
     CreateForm(Form1);
     const int code = app.exec();
     delete Form1;
