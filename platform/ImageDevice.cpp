@@ -39,6 +39,21 @@ struct ShortTextHash {
     }
 };
 
+// "0" to "9" take slots 0 to 9, "00" to "99" slots 10 to 109; other texts have none.
+constexpr size_t kNumberSlots = 110;
+int NumberSlot(const QString& text) {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1; };
+    if (text.size() == 1) {
+        return digit(text[0]);
+    }
+    if (text.size() == 2) {
+        const int tens = digit(text[0]);
+        const int ones = digit(text[1]);
+        return tens >= 0 && ones >= 0 ? 10 + 10 * tens + ones : -1;
+    }
+    return -1;
+}
+
 bool SameText(const QString& a, const QString& b) {
     return a.size() == b.size() &&
            (a.constData() == b.constData() ||
@@ -87,15 +102,23 @@ struct ImageDevice::FontCacheEntry {
           Ascent(Metrics.ascent()) {}
 
     ShapedText& Shaped(const QString& text) {
-        const size_t hash = ShortTextHash()(text);
-        RecentText& recent = Recent[hash % Recent.size()];
-        if (recent.Shaped != nullptr && SameText(recent.Text, text)) {
-            return *recent.Shaped;
+        // Day and week numbers, most of a paint's texts, are found by their number.
+        const int number = NumberSlot(text);
+        if (number >= 0 && Numbers[static_cast<size_t>(number)] != nullptr) {
+            return *Numbers[static_cast<size_t>(number)];
+        }
+        RecentText* recent = nullptr;
+        if (number < 0) {
+            recent = &Recent[ShortTextHash()(text) % Recent.size()];
+            if (recent->Shaped != nullptr && SameText(recent->Text, text)) {
+                return *recent->Shaped;
+            }
         }
         auto found = Texts.find(text);
         if (found == Texts.end()) {
             if (Texts.size() >= kCachedTextsPerFont) {
                 Texts.clear();
+                Numbers.fill(nullptr);
                 Recent.fill({});
                 BlockBytes = 0;
             }
@@ -103,7 +126,11 @@ struct ImageDevice::FontCacheEntry {
             shaped.Width = Metrics.horizontalAdvance(text);
             found = Texts.emplace(text, std::move(shaped)).first;
         }
-        recent = {found->first, &found->second};
+        if (recent != nullptr) {
+            *recent = {found->first, &found->second};
+        } else {
+            Numbers[static_cast<size_t>(number)] = &found->second;
+        }
         return found->second;
     }
 
@@ -239,8 +266,10 @@ struct ImageDevice::FontCacheEntry {
     int Height;
     int Ascent;
     std::unordered_map<QString, ShapedText, ShortTextHash> Texts;
-    // In front of the map: a text's slot by its hash, as the map's own division by a
-    // prime and walk to the node showed as a third of drawing a text.
+    // In front of the map, as its division by a prime and walk to the node showed as a
+    // third of drawing a text: numbers of one or two digits by their slot, other texts by
+    // their hash.
+    std::array<ShapedText*, kNumberSlots> Numbers{};
     struct RecentText {
         QString Text;
         ShapedText* Shaped = nullptr;
@@ -450,6 +479,11 @@ bool SameFont(const FontDescription& a, const FontDescription& b) {
 
 ImageDevice::FontCacheEntry& ImageDevice::FontFor(const FontDescription& font) {
     if (font_ && font_->Ratio == ratio_ && SameFont(font_->Description, font)) {
+        if (font_->Description.Name.constData() != font.Name.constData()) {
+            // The caller's copy of the name from now on, so that the next comparison is by
+            // address.
+            font_->Description.Name = font.Name;
+        }
         return *font_;
     }
     auto& cache = FontCache();
