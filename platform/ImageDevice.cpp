@@ -5,6 +5,7 @@
 #include <malloc.h>
 #endif
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -38,6 +39,23 @@ struct ShortTextHash {
         return static_cast<size_t>(hash);
     }
 };
+
+// The first byte from `x` on that differs from `value`, or `end`: eight at a time, as a
+// mask is mostly empty room.
+int SkipBytes(const uchar* row, int x, int end, uchar value) {
+    const std::uint64_t repeated = 0x0101010101010101ull * value;
+    for (; x + 8 <= end; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, row + x, sizeof eight);
+        if (eight != repeated) {
+            break;
+        }
+    }
+    while (x < end && row[x] == value) {
+        ++x;
+    }
+    return x;
+}
 
 // "0" to "9" take slots 0 to 9, "00" to "99" slots 10 to 109; other texts have none.
 constexpr size_t kNumberSlots = 110;
@@ -134,54 +152,23 @@ struct ImageDevice::FontCacheEntry {
         return found->second;
     }
 
-    // Renders the text once with QPainter into a transparent image, with room around it
+    // Renders the text once with QPainter into a transparent mask, with room around it
     // for glyphs that reach past their advance, and keeps the runs of covered pixels, in
-    // device pixels from the text's device corner.
+    // device pixels from the text's device corner. A text whose ink reaches the edge of
+    // the usual room gets the room of three lines instead.
     void Rasterise(const QString& text, ShapedText& shaped) const {
         shaped.Rasterised = true;
         if (Font.pixelSize() * Ratio > kLargestRasterisedPixelSize) {
             return;
         }
-        // Drawn as QPainter draws on an image of the device pixel ratio: the glyphs are
-        // rendered at the device resolution, from a device pixel of the mask.
-        const int margin = static_cast<int>(std::ceil((Metrics.height() + 2) * Ratio));
-        QImage mask(
-            static_cast<int>(std::ceil(Metrics.horizontalAdvance(text) * Ratio)) + 2 * margin,
-            static_cast<int>(std::ceil(Metrics.height() * Ratio)) + 2 * margin,
-            QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(Ratio);
-        mask.fill(Qt::transparent);
-        {
-            QPainter painter(&mask);
-            painter.setFont(Font);
-            painter.setPen(Qt::white);
-            painter.drawText(QPointF(margin / Ratio, margin / Ratio + Metrics.ascent()), text);
-        }
         std::vector<ShapedText::Run> runs;
-        const int width = mask.width();
-        const int height = mask.height();
-        for (int y = 0; y < height; ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-            for (int x = 0; x < width;) {
-                const int alpha = qAlpha(row[x]);
-                if (alpha == 0) {
-                    ++x;
-                    continue;
-                }
-                // A smoothed pixel, or ink at the edge of the room given, is something the
-                // runs cannot reproduce: leave this text to QPainter.
-                if (alpha != 255 || x == 0 || y == 0 || y == height - 1) {
-                    return;
-                }
-                const int start = x;
-                while (x < width && qAlpha(row[x]) == 255) {
-                    ++x;
-                }
-                if (x == width || qAlpha(row[x]) != 0) {
-                    return;
-                }
-                runs.push_back({start - margin, y - margin, x - start});
-            }
+        Coverage coverage = Cover(text, shaped.Width, (Height + 1) / 2 + 2, runs);
+        if (coverage == Coverage::ReachesEdge) {
+            runs.clear();
+            coverage = Cover(text, shaped.Width, Height + 2, runs);
+        }
+        if (coverage != Coverage::Runs) {
+            return;
         }
         for (const ShapedText::Run& run : runs) {
             shaped.Ink |= QRect(run.X, run.Y, run.Length, 1);
@@ -189,6 +176,57 @@ struct ImageDevice::FontCacheEntry {
         shaped.Runs = std::move(runs);
         shaped.Drawable = true;
         PlanBlocks(shaped);
+    }
+
+    enum class Coverage { Runs, Smoothed, ReachesEdge };
+
+    // The text drawn with `room` control pixels around its box. The mask holds coverage
+    // alone: a byte a pixel is a quarter of what colour pixels cost to clear and scan.
+    Coverage Cover(const QString& text, int width, int room,
+                   std::vector<ShapedText::Run>& runs) const {
+        // Drawn as QPainter draws on an image of the device pixel ratio: the glyphs are
+        // rendered at the device resolution, from a device pixel of the mask.
+        const int margin = static_cast<int>(std::ceil(room * Ratio));
+        QImage mask(static_cast<int>(std::ceil(width * Ratio)) + 2 * margin,
+                    static_cast<int>(std::ceil(Height * Ratio)) + 2 * margin,
+                    QImage::Format_Alpha8);
+        mask.setDevicePixelRatio(Ratio);
+        mask.fill(0);
+        {
+            QPainter painter(&mask);
+            painter.setFont(Font);
+            painter.setPen(Qt::white);
+            painter.drawText(QPointF(margin / Ratio, margin / Ratio + Ascent), text);
+        }
+        const int columns = mask.width();
+        const int rows = mask.height();
+        for (int y = 0; y < rows; ++y) {
+            const uchar* row = mask.constScanLine(y);
+            for (int x = 0; x < columns;) {
+                x = SkipBytes(row, x, columns, 0);
+                if (x == columns) {
+                    break;
+                }
+                // A smoothed pixel is something the runs cannot reproduce: that text is
+                // left to QPainter.
+                if (row[x] != 255) {
+                    return Coverage::Smoothed;
+                }
+                if (x == 0 || y == 0 || y == rows - 1) {
+                    return Coverage::ReachesEdge;
+                }
+                const int start = x;
+                x = SkipBytes(row, x, columns, 255);
+                if (x == columns) {
+                    return Coverage::ReachesEdge;
+                }
+                if (row[x] != 0) {
+                    return Coverage::Smoothed;
+                }
+                runs.push_back({start - margin, y - margin, x - start});
+            }
+        }
+        return Coverage::Runs;
     }
 
     void PlanBlocks(ShapedText& shaped) const {
