@@ -88,6 +88,7 @@ bool CompareStartup(StartupComparison& result) {
     } programs[] = {
         {"bare Qt window", YEARCAL_BARE_WINDOW_PATH, nullptr, &result.BareWindow},
         {"Qt window, one label", YEARCAL_BARE_WINDOW_PATH, "--label", &result.LabelWindow},
+        {"Qt window, 17 buttons", YEARCAL_BARE_WINDOW_PATH, "--buttons", &result.ButtonsWindow},
         {"yearcal-demo", YEARCAL_DEMO_PATH, nullptr, &result.Demo},
     };
     constexpr size_t kPrograms = std::size(programs);
@@ -114,7 +115,8 @@ bool CompareStartup(StartupComparison& result) {
         *programs[p].medians = {Median(times[p]), Median(peaks[p])};
     }
     // Any program that shows text loads Qt's font machinery first, so the window with one
-    // label is the reference; the bare window shows what that machinery costs.
+    // label is the reference; the bare window shows what that machinery costs, the window
+    // of buttons what the demonstration's Qt widgets cost without the calendar.
     std::printf("\nStart-up to first paint, offscreen, median of %d runs each\n", kRuns);
     std::printf("%-22s %10s %15s %12s %12s\n", "program", "time (ms)", "peak RSS (KiB)",
                 "time ratio", "peak ratio");

@@ -9,10 +9,12 @@ struct StartupMedians {
 struct StartupComparison {
     StartupMedians BareWindow;
     StartupMedians LabelWindow;
+    StartupMedians ButtonsWindow;
     StartupMedians Demo;
 };
 
-// Starts the demonstration program, a Qt window with one label and a bare Qt window, each
+// Starts the demonstration program, a Qt window with one label, one with the
+// demonstration's buttons and label but no calendar, and a bare Qt window, each
 // several times in its own process, and prints the medians of their time to first paint
 // and peak memory with their ratios to the one-label window. False when a program did not
 // reach its first paint.
