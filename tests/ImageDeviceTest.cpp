@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "ImageDevice.h"
 
 namespace {
@@ -124,4 +126,40 @@ TEST(ImageDevice, MeasuresWithoutAnImageAndBoundsAbsurdSizes) {
     EXPECT_EQ(ImageDevice::PixelSizeFor(11), 11);
     EXPECT_GT(ImageDevice::PixelSizeFor(0), 0);
     EXPECT_EQ(ImageDevice::PixelSizeFor(INT32_MIN), ImageDevice::PixelSizeFor(INT32_MAX));
+}
+
+// Marks stacked far above and below a letter put ink well outside the text's box: a few
+// take more room than usual to rasterise, many more are left to QPainter. Either way the
+// device must give exactly what QPainter draws, on the first draw and from its cache.
+TEST(ImageDevice, InkFarOutsideTheBoxIsDrawnAsQPainterDrawsIt) {
+    const FontDescription font{"DejaVu Sans", -20, 0};
+    const QPoint at(10, 60);
+    for (const QString& text :
+         {QStringLiteral(
+              "A\u0301\u0301\u0301\u0301\u0301\u0301\u0301g\u0323\u0323\u0323\u0323\u0323"),
+          QStringLiteral("A\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301g\u0323"
+                         "\u0323\u0323\u0323\u0323\u0323\u0323\u0323")}) {
+        QImage expected(80, 160, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            const QFont qfont = ImageDevice::QtFont(font);
+            const QFontMetrics metrics(qfont);
+            QPainter painter(&expected);
+            painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height())),
+                             QColor(192, 192, 192));
+            painter.setFont(qfont);
+            painter.setPen(Qt::red);
+            painter.drawText(at + QPoint(0, metrics.ascent()), text);
+        }
+        ASSERT_GT(PixelsOf(expected, Qt::red).size(), 40u) << text.size();
+        for (int draw = 1; draw <= 2; ++draw) {
+            QImage actual(expected.size(), QImage::Format_RGB32);
+            actual.fill(Qt::white);
+            {
+                ImageDevice device(&actual, QPoint(0, 0), QPalette());
+                device.TextOut({at.x(), at.y()}, text, font, clRed, clSilver);
+            }
+            EXPECT_EQ(actual, expected) << text.size() << " characters, draw " << draw;
+        }
+    }
 }
