@@ -1,15 +1,15 @@
 #include "ImageDevice.h"
 
 #include <algorithm>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -274,7 +274,7 @@ struct ImageDevice::FontCacheEntry {
             block = &shaped.Blocks.emplace_back();
             block->Pixels.resize(pixels);
         } else {
-            // The pair used least lately gives its place.
+            // The pairs give their places in turn, oldest first.
             block = &shaped.Blocks[shaped.NextBlock];
             shaped.NextBlock = (shaped.NextBlock + 1) % kBlocksPerText;
         }
