@@ -263,13 +263,13 @@ struct ImageDevice::FontCacheEntry {
             }
         }
         const int width = shaped.Box.width();
-        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(shaped.Box.height());
-        if (shaped.Blocks.size() < kBlocksPerText &&
-            BlockBytes + pixels * sizeof(QRgb) > kBlockBytesPerFont) {
-            return nullptr;
-        }
         ShapedText::Block* block = nullptr;
         if (shaped.Blocks.size() < kBlocksPerText) {
+            const size_t pixels =
+                static_cast<size_t>(width) * static_cast<size_t>(shaped.Box.height());
+            if (BlockBytes + pixels * sizeof(QRgb) > kBlockBytesPerFont) {
+                return nullptr;
+            }
             BlockBytes += pixels * sizeof(QRgb);
             block = &shaped.Blocks.emplace_back();
             block->Pixels.resize(pixels);
