@@ -150,6 +150,17 @@ void TGraphicControl::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange && parentWidget() != nullptr) {
         setVisible(visible_);
+        // Reparenting a control that was never shown onto a shown parent marks it hidden
+        // again after this event, although it is on screen; layouts leave hidden widgets
+        // out. Once the reparenting is over, showing it again settles that mark.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (visible_ && parentWidget() != nullptr && isHidden()) {
+                    setVisible(true);
+                }
+            },
+            Qt::QueuedConnection);
     }
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         CancelPress();

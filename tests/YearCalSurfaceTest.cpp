@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
+#include <QLabel>
+
 #include "CalendarTesting.h"
 
 namespace {
@@ -126,6 +129,24 @@ TEST(YearCalSurface, ACalendarAppearsOnceItHasAShownParentHoweverItGotThere) {
         EXPECT_EQ(calendar->Width(), calendar->Geometry().ControlWidth());
     }
     EXPECT_FALSE(hidden->isVisible());
+}
+
+// As a program adds one at run time: the layout of the shown window must take it in.
+TEST(YearCalSurface, ACalendarAddedToTheLayoutOfAShownWindowIsLaidOut) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("Click a day"));
+    layout->addWidget(label);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto* calendar = new TVkYearCal;
+    layout->addWidget(calendar);
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calendar->x() > label->geometry().right(); }));
+    EXPECT_FALSE(calendar->isHidden());
+    EXPECT_EQ(calendar->size(), QSize(calendar->Width(), calendar->Height()));
+    EXPECT_GE(window.width(), calendar->geometry().right());
 }
 
 TEST(YearCalSurface, ACalendarWhoseSizeWrappedComesBackWhenTheFontShrinks) {
