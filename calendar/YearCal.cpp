@@ -93,13 +93,8 @@ void TVkYearCal::SetLocale(const QString& value) {
     FLocale = value;
     localeMonths_ = {};
     localeWeekdays_ = {};
-    // Qt answers an unknown or malformed name with its C locale, which is not the
-    // built-in Portuguese: such a name keeps the built-in names.
-    const QLocale locale(value);
-    const bool known =
-        !value.isEmpty() && (locale.language() != QLocale::C || value == QLatin1String("C") ||
-                             value == QLatin1String("POSIX"));
-    if (known) {
+    if (IsKnownLocale(value)) {
+        const QLocale locale(value);
         for (int month = 1; month <= 12; ++month) {
             localeMonths_[static_cast<size_t>(month - 1)] =
                 locale.standaloneMonthName(month, QLocale::LongFormat);
@@ -114,6 +109,13 @@ void TVkYearCal::SetLocale(const QString& value) {
     }
     updateGeometry();
     Repaint();
+}
+
+bool TVkYearCal::IsKnownLocale(const QString& name) {
+    // Qt answers an unknown or malformed name with its C locale, which is not the
+    // built-in Portuguese: such a name keeps the built-in names.
+    return !name.isEmpty() && (QLocale(name).language() != QLocale::C ||
+                               name == QLatin1String("C") || name == QLatin1String("POSIX"));
 }
 
 const QString& TVkYearCal::MonthTitle(int month) const {

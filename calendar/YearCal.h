@@ -93,6 +93,9 @@ public:
     void SetKeyboardNavigation(bool value);
     QString Locale() const { return FLocale; }
     void SetLocale(const QString& value);
+    // Whether a locale name gives the calendar that locale's names; any other name (empty,
+    // unknown, malformed) keeps the built-in Portuguese.
+    static bool IsKnownLocale(const QString& name);
     int FirstDayOfWeek() const { return FFirstDayOfWeek; }
     void SetFirstDayOfWeek(int value);
     bool WeekNumbers() const { return FWeekNumbers; }
