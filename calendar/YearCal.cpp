@@ -35,13 +35,34 @@ TVkYearCal::TVkYearCal(QWidget* owner) : TGraphicControl(owner) {
 }
 
 template <typename T, typename Accepts>
-void TVkYearCal::Assign(T& field, T value, Accepts accepts) {
+bool TVkYearCal::Store(T& field, T value, Accepts accepts) {
     if (value == field || !accepts(value)) {
-        return;
+        return false;
     }
     field = value;
     updateGeometry();
+    return true;
+}
+
+template <typename T, typename Accepts>
+void TVkYearCal::Assign(T& field, T value, Accepts accepts) {
+    if (Store(field, value, accepts)) {
+        Repaint();
+    }
+}
+
+template <typename T, typename Accepts>
+void TVkYearCal::AssignOption(T& field, T value, Accepts accepts) {
+    if (Store(field, value, accepts)) {
+        RepaintKeepingPress();
+    }
+}
+
+void TVkYearCal::RepaintKeepingPress() {
     Repaint();
+    if (pressOutlined_) {
+        DrawPressMarker();
+    }
 }
 
 namespace {
@@ -83,7 +104,7 @@ void TVkYearCal::SetKeyboardNavigation(bool value) {
     if (!value && hasFocus()) {
         clearFocus();
     }
-    Repaint();
+    RepaintKeepingPress();
 }
 
 void TVkYearCal::SetLocale(const QString& value) {
@@ -108,7 +129,7 @@ void TVkYearCal::SetLocale(const QString& value) {
         }
     }
     updateGeometry();
-    Repaint();
+    RepaintKeepingPress();
 }
 
 bool TVkYearCal::IsKnownLocale(const QString& name) {
@@ -136,19 +157,24 @@ const QString& TVkYearCal::WeekdayLetter(int weekday) const {
 }
 
 void TVkYearCal::SetFirstDayOfWeek(int value) {
-    Assign(FFirstDayOfWeek, value, [](int weekday) { return weekday >= 1 && weekday <= 7; });
+    AssignOption(FFirstDayOfWeek, value, [](int weekday) { return weekday >= 1 && weekday <= 7; });
 }
 
 void TVkYearCal::SetWeekNumbers(bool value) {
-    Assign(FWeekNumbers, value, kAnyValue);
+    AssignOption(FWeekNumbers, value, kAnyValue);
 }
 
 void TVkYearCal::SetWeekNumberColor(TColor value) {
-    Assign(FWeekNumberColor, value, kAnyValue);
+    AssignOption(FWeekNumberColor, value, kAnyValue);
 }
 
 bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color) {
-    // Whole days only; NaN fails every comparison and is refused with the rest.
+    // std::min and std::max hand back their first argument beside a NaN, which would
+    // slip through as a single day: a date that is not a number is refused first.
+    if (std::isnan(first) || std::isnan(last)) {
+        return false;
+    }
+    // Whole days only; an infinite date fails the bounds with the rest.
     const TDateTime from = std::floor(std::min(first, last));
     const TDateTime to = std::floor(std::max(first, last));
     static const TDateTime kLastDay = EncodeDate(9999, 12, 31);
@@ -157,7 +183,7 @@ bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color) {
     }
     FMarks.push_back({from, to, color});
     marksChanged_ = true;
-    Repaint();
+    RepaintKeepingPress();
     return true;
 }
 
@@ -167,7 +193,7 @@ void TVkYearCal::ClearMarks() {
     }
     FMarks.clear();
     marksChanged_ = true;
-    Repaint();
+    RepaintKeepingPress();
 }
 
 const TColor* TVkYearCal::MarkOf(TDateTime day) {

@@ -150,6 +150,9 @@ public:
     // give it exactly that, as the control sizes itself.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // A hidden calendar gives up the keyboard's focus, even where no other widget of its
+    // window takes it.
+    void setVisible(bool visible) override;
 
 signals:
     void OnMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int16_t X,
@@ -175,6 +178,18 @@ private:
     // dropped; otherwise it is stored and the calendar repainted at once.
     template <typename T, typename Accepts>
     void Assign(T& field, T value, Accepts accepts);
+    // The same for the options beyond the published originals, whose repaint keeps the
+    // press outline (below).
+    template <typename T, typename Accepts>
+    void AssignOption(T& field, T value, Accepts accepts);
+    // Stores an accepted value that differs; whether it did.
+    template <typename T, typename Accepts>
+    bool Store(T& field, T value, Accepts accepts);
+    // A repaint wipes the press outline, which the release then draws again and leaves
+    // behind. A change the calendar's later options make during a press (a click handler
+    // marking the clicked day) draws the outline anew after the paint, so the release
+    // takes it away.
+    void RepaintKeepingPress();
 
     // The geometry for a measured "8", with the current layout properties.
     YearCalGeometry GeometryFor(QSize digit) const;

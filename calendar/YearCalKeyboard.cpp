@@ -28,12 +28,23 @@ void TVkYearCal::MoveFocus(TDateTime date) {
     }
     FFocusedDate = clamped;
     if (hasFocus()) {
-        Repaint();
+        RepaintKeepingPress();
+    }
+}
+
+void TVkYearCal::setVisible(bool visible) {
+    TGraphicControl::setVisible(visible);
+    // Qt passes a hidden widget's focus along the focus chain, which leads back to the
+    // calendar itself when it is the only widget there that takes focus.
+    if (!visible && window()->focusWidget() == this) {
+        clearFocus();
     }
 }
 
 void TVkYearCal::keyPressEvent(QKeyEvent* event) {
-    if (!FKeyboardNavigation) {
+    // Keys still reach a focused widget that is hidden; a calendar that cannot be seen or
+    // used picks nothing.
+    if (!FKeyboardNavigation || !isVisible() || !isEnabled()) {
         TGraphicControl::keyPressEvent(event);
         return;
     }
@@ -99,12 +110,12 @@ void TVkYearCal::keyPressEvent(QKeyEvent* event) {
 
 void TVkYearCal::focusInEvent(QFocusEvent* event) {
     TGraphicControl::focusInEvent(event);
-    Repaint();
+    RepaintKeepingPress();
 }
 
 void TVkYearCal::focusOutEvent(QFocusEvent* event) {
     TGraphicControl::focusOutEvent(event);
-    Repaint();
+    RepaintKeepingPress();
 }
 
 void TVkYearCal::DrawFocusRect() {

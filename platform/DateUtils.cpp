@@ -65,12 +65,18 @@ int DayOfWeek(TDateTime date) {
 }
 
 int IsoWeekNumber(TDateTime date) {
+    // Far enough for any week a calendar shows, and within the calendar types' years.
+    if (!(date > -kLastEncodableDay && date < 2 * kLastEncodableDay)) {
+        return 0;
+    }
     const int mondayFirst = (DayOfWeek(date) + 5) % 7;  // Monday 0 ... Sunday 6
-    // The week belongs to the year of its Thursday.
-    const TDateTime thursday = std::floor(date) - mondayFirst + 3;
-    std::uint16_t year, month, day;
-    DecodeDate(thursday, year, month, day);
-    return static_cast<int>(thursday - EncodeDate(year, 1, 1)) / 7 + 1;
+    // The week belongs to the year of its Thursday, which may lie past 31 December 9999
+    // (or before the year 1): counted on the calendar types, which reach further than
+    // the encodable dates.
+    const sys_days thursday =
+        kDayOne + days{static_cast<std::int64_t>(std::floor(date)) - 1 - mondayFirst + 3};
+    const sys_days newYear{year_month_day{thursday}.year() / January / 1};
+    return static_cast<int>((thursday - newYear).count() / 7 + 1);
 }
 
 TDateTime Date() {

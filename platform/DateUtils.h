@@ -28,8 +28,10 @@ void DecodeDate(TDateTime date, std::uint16_t& year, std::uint16_t& month, std::
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime date);
 
-// The ISO 8601 week (1..53) of a date from 1 January of the year 1 to 31 December 9999:
-// weeks start on Monday, and week 1 is the one holding its year's first Thursday.
+// The ISO 8601 week (1..53) of a date: weeks start on Monday, and week 1 is the one
+// holding its year's first Thursday. Days outside 1..9999 count too (a calendar's last
+// row may reach into January of the year 10000); 0 for a date that is not a number
+// or lies ten thousand years away.
 int IsoWeekNumber(TDateTime date);
 
 // Today, from the system clock unless a source is set (tests fix the date with it).

@@ -145,6 +145,33 @@ TEST(YearCalKeyboard, WithoutKeyboardNavigationTheCalendarTakesNoFocusAndNoKey) 
     EXPECT_EQ(fresh.focusPolicy(), Qt::NoFocus);
 }
 
+TEST(YearCalKeyboard, AHiddenOrDisabledCalendarGivesUpTheFocusAndTakesNoKey) {
+    const struct {
+        const char* how;
+        void (*hide)(TVkYearCal&);
+    } ways[] = {
+        {"Visible false", [](TVkYearCal& c) { c.SetVisible(false); }},
+        {"Qt's hide", [](TVkYearCal& c) { c.hide(); }},
+        {"Enabled false", [](TVkYearCal& c) { c.SetEnabled(false); }},
+    };
+    for (const auto& way : ways) {
+        // The calendar is the only widget of its window that takes focus.
+        KeyboardCalendar shown;
+        ASSERT_TRUE(shown.calendar->hasFocus());
+        way.hide(*shown.calendar);
+        shown.Settle();
+        EXPECT_FALSE(shown.calendar->hasFocus()) << way.how;
+        // Keys as the keyboard gives them, through the window to whatever has focus.
+        for (int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return}) {
+            QTest::keyClick(shown.window->windowHandle(), static_cast<Qt::Key>(key));
+        }
+        // Even a key sent to the calendar itself does nothing.
+        shown.Key(Qt::Key_Space);
+        EXPECT_TRUE(shown.clicks.empty()) << way.how;
+        EXPECT_EQ(Text(shown.calendar->FocusedDate()), "1/1/1997") << way.how;
+    }
+}
+
 TEST(YearCalKeyboard, AYearWithoutDaysMovesNothingAndReportsTheErrorOnEnter) {
     KeyboardCalendar shown;
     shown.calendar->SetYear(10000);

@@ -376,6 +376,42 @@ TEST(YearCalMouse, AClickHandlerThatRepaintsLeavesTheOutlineAtTheDaysNewPlaceUnt
     EXPECT_EQ(shown.Pixel(cell.X - 1, cell.Y), QColor(192, 192, 192));
 }
 
+TEST(YearCalMouse, AClickHandlerChangingALaterOptionLeavesNoOutlineBehind) {
+    const struct {
+        const char* change;
+        void (*apply)(TVkYearCal&, TDateTime clicked);
+    } changes[] = {
+        {"mark the day", [](TVkYearCal& c, TDateTime d) { c.MarkDays(d, d, clYellow); }},
+        {"clear the marks", [](TVkYearCal& c, TDateTime) { c.ClearMarks(); }},
+        {"locale", [](TVkYearCal& c, TDateTime) { c.SetLocale("de_DE"); }},
+        {"first weekday", [](TVkYearCal& c, TDateTime) { c.SetFirstDayOfWeek(2); }},
+        {"week numbers", [](TVkYearCal& c, TDateTime) { c.SetWeekNumbers(true); }},
+        {"week number colour", [](TVkYearCal& c, TDateTime) { c.SetWeekNumberColor(clRed); }},
+        {"keyboard", [](TVkYearCal& c, TDateTime) { c.SetKeyboardNavigation(true); }},
+        {"focus",
+         [](TVkYearCal& c, TDateTime) {
+             c.SetKeyboardNavigation(true);
+             c.setFocus();
+         }},
+    };
+    for (const auto& change : changes) {
+        LoggedCalendar shown;
+        shown.calendar->SetWeekNumbers(false);
+        shown.calendar->MarkDays(EncodeDate(1997, 3, 1), EncodeDate(1997, 3, 1), clAqua);
+        shown.Settle();
+        QObject::connect(shown.calendar, &TVkYearCal::OnClick,
+                         [&](TObject*, TDateTime date) { change.apply(*shown.calendar, date); });
+        QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
+        // Qt paints anew what a change of size asks for; nothing else wipes the outline.
+        shown.Settle();
+        const QImage afterRelease = shown.calendar->Surface().copy();
+        // Whatever the change, the release took the outline away: the surface is what a
+        // paint draws.
+        shown.calendar->Repaint();
+        EXPECT_EQ(afterRelease, shown.calendar->Surface()) << change.change;
+    }
+}
+
 TEST(YearCalMouse, TheOutlineIsOnScreenWhileTheHandlerRunsAndOnlyItsRectangleIsCopied) {
     LoggedCalendar shown;
     const YearCalGeometry geometry = shown.calendar->Geometry();

@@ -3,7 +3,10 @@
 
 #include <QDate>
 #include <QLocale>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "CalendarTesting.h"
 
@@ -129,46 +132,82 @@ TEST(YearCalWorld, PressesAndOutlinesFollowTheFirstWeekday) {
     }
 }
 
+namespace {
+
+// What the week numbers of a painted year show against QDate's ISO weeks, which reach
+// past the years the calendar encodes.
+struct WeekNumbersSeen {
+    bool week53 = false;
+    bool januaryInLastYearsWeek = false;
+    bool decemberInNextYearsWeek = false;
+};
+
+void ExpectIsoWeekNumbers(RecordedCalendar& recorded, int year, int firstDay,
+                          WeekNumbersSeen& seen) {
+    recorded.calendar.SetFirstDayOfWeek(firstDay);
+    recorded.calendar.SetYear(static_cast<std::int16_t>(year < 100 ? year - 1900 : year));
+    ASSERT_NO_THROW(recorded.Paint()) << year << " first weekday " << firstDay;
+    const auto texts = recorded.Texts();
+    size_t at = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QDate first(year, month, 1);
+        const int firstColumn = PlaceOf(first, firstDay).column;
+        const int rows = (firstColumn + first.daysInMonth() + 6) / 7;
+        at += 1 + 7 + static_cast<size_t>(first.daysInMonth());
+        const TPoint origin = recorded.calendar.Geometry().BlockOrigin(month);
+        for (int row = 0; row < rows; ++row, ++at) {
+            const QDate rowStart = first.addDays(7 * row - firstColumn);
+            QDate monday = rowStart;
+            while (monday.dayOfWeek() != 1) {
+                monday = monday.addDays(1);
+            }
+            int weekYear = 0;
+            const int week = monday.weekNumber(&weekYear);
+            ASSERT_LT(at, texts.size()) << year << "-" << month << " first weekday " << firstDay;
+            ASSERT_EQ(texts[at].Text, QString::number(week))
+                << year << "-" << month << " row " << row << " first weekday " << firstDay;
+            ASSERT_EQ(texts[at].Color, clGray);
+            ASSERT_EQ(At(texts[at]),
+                      (TPoint{origin.X + (week <= 9 ? 6 : 0), origin.Y + (row + 2) * 14}));
+            seen.week53 = seen.week53 || week == 53;
+            seen.januaryInLastYearsWeek =
+                seen.januaryInLastYearsWeek || (month == 1 && weekYear < year);
+            seen.decemberInNextYearsWeek =
+                seen.decemberInNextYearsWeek || (month == 12 && weekYear > year);
+        }
+    }
+    ASSERT_EQ(at, texts.size());
+}
+
+}  // namespace
+
 TEST(YearCalWorld, WeekNumbersAreTheIsoWeeksOfTheRowsMondays) {
     RecordedCalendar recorded;
     recorded.calendar.SetWeekNumbers(true);
-    bool seen53 = false, januaryInLastYearsWeek = false, decemberInNextYearsWeek = false;
+    WeekNumbersSeen seen;
     for (int firstDay : {1, 2}) {
-        recorded.calendar.SetFirstDayOfWeek(firstDay);
         for (int year = 1600; year <= 2400; ++year) {
-            recorded.calendar.SetYear(static_cast<std::int16_t>(year));
-            recorded.Paint();
-            const auto texts = recorded.Texts();
-            size_t at = 0;
-            for (int month = 1; month <= 12; ++month) {
-                const QDate first(year, month, 1);
-                const int firstColumn = PlaceOf(first, firstDay).column;
-                const int rows = (firstColumn + first.daysInMonth() + 6) / 7;
-                at += 1 + 7 + static_cast<size_t>(first.daysInMonth());
-                const TPoint origin = recorded.calendar.Geometry().BlockOrigin(month);
-                for (int row = 0; row < rows; ++row, ++at) {
-                    const QDate rowStart = first.addDays(7 * row - firstColumn);
-                    QDate monday = rowStart;
-                    while (monday.dayOfWeek() != 1) {
-                        monday = monday.addDays(1);
-                    }
-                    int weekYear = 0;
-                    const int week = monday.weekNumber(&weekYear);
-                    ASSERT_EQ(texts[at].Text, QString::number(week))
-                        << year << "-" << month << " row " << row;
-                    ASSERT_EQ(texts[at].Color, clGray);
-                    ASSERT_EQ(At(texts[at]),
-                              (TPoint{origin.X + (week <= 9 ? 6 : 0), origin.Y + (row + 2) * 14}));
-                    seen53 = seen53 || week == 53;
-                    januaryInLastYearsWeek =
-                        januaryInLastYearsWeek || (month == 1 && weekYear < year);
-                    decemberInNextYearsWeek =
-                        decemberInNextYearsWeek || (month == 12 && weekYear > year);
-                }
-            }
+            ExpectIsoWeekNumbers(recorded, year, firstDay, seen);
         }
     }
-    EXPECT_TRUE(seen53 && januaryInLastYearsWeek && decemberInNextYearsWeek);
+    EXPECT_TRUE(seen.week53 && seen.januaryInLastYearsWeek && seen.decemberInNextYearsWeek);
+}
+
+TEST(YearCalWorld, WeekNumbersAtBothEndsOfTheYearsForEveryFirstWeekday) {
+    // The first row of the year 1 and the last row of 9999 hold days the calendar cannot
+    // encode (in the years 0 and 10000); the years near them hold 53-week years.
+    for (const auto& [from, to] : {std::pair{1, 12}, std::pair{9988, 9999}}) {
+        RecordedCalendar recorded;
+        recorded.calendar.SetWeekNumbers(true);
+        WeekNumbersSeen seen;
+        for (int firstDay = 1; firstDay <= 7; ++firstDay) {
+            for (int year = from; year <= to; ++year) {
+                ExpectIsoWeekNumbers(recorded, year, firstDay, seen);
+            }
+        }
+        EXPECT_TRUE(seen.week53 && seen.januaryInLastYearsWeek && seen.decemberInNextYearsWeek)
+            << from << ".." << to;
+    }
 }
 
 TEST(YearCalWorld, WeekNumbersWidenEveryBlockByOneCell) {
@@ -254,10 +293,14 @@ TEST(YearCalWorld, BadMarksAreRefusedAndEachChangeRepaintsOnce) {
     ShownCalendar shown;
     TVkYearCal& calendar = *shown.calendar;
     const double lastDay = EncodeDate(9999, 12, 31);
+    const double nan = std::nan("");
+    const double infinity = std::numeric_limits<double>::infinity();
     const struct {
         double first, last;
-    } refused[] = {{0, 10},          {-5, 3}, {5, 0}, {1, lastDay + 1}, {lastDay + 1, lastDay + 9},
-                   {std::nan(""), 5}};
+    } refused[] = {
+        {0, 10},        {-5, 3},       {5, 0},     {1, lastDay + 1}, {lastDay + 1, lastDay + 9},
+        {nan, 5},       {5, nan},      {nan, nan}, {infinity, 5},    {5, infinity},
+        {-infinity, 5}, {5, -infinity}};
     int paints = calendar.PaintCount();
     for (const auto& r : refused) {
         EXPECT_FALSE(calendar.MarkDays(r.first, r.last, clYellow)) << r.first << ".." << r.last;
