@@ -112,22 +112,7 @@ void TVkYearCal::SetLocale(const QString& value) {
         return;
     }
     FLocale = value;
-    localeMonths_ = {};
-    localeWeekdays_ = {};
-    if (IsKnownLocale(value)) {
-        const QLocale locale(value);
-        for (int month = 1; month <= 12; ++month) {
-            localeMonths_[static_cast<size_t>(month - 1)] =
-                locale.standaloneMonthName(month, QLocale::LongFormat);
-        }
-        for (int weekday = 1; weekday <= 7; ++weekday) {
-            // Qt counts Monday as 1 and Sunday as 7.
-            const int qtDay = weekday == 1 ? 7 : weekday - 1;
-            const QString narrow = locale.standaloneDayName(qtDay, QLocale::NarrowFormat);
-            const qsizetype first = narrow.size() > 1 && narrow.at(0).isHighSurrogate() ? 2 : 1;
-            localeWeekdays_[static_cast<size_t>(weekday - 1)] = narrow.left(first);
-        }
-    }
+    localeNames_ = YearCalLocaleNames::For(value);
     updateGeometry();
     RepaintKeepingPress();
 }
@@ -140,7 +125,7 @@ bool TVkYearCal::IsKnownLocale(const QString& name) {
 }
 
 const QString& TVkYearCal::MonthTitle(int month) const {
-    const QString& name = localeMonths_[static_cast<size_t>(month - 1)];
+    const QString& name = localeNames_.Months[static_cast<size_t>(month - 1)];
     return name.isEmpty() ? LongMonthName(month) : name;
 }
 
@@ -152,8 +137,20 @@ const QString& TVkYearCal::WeekdayLetter(int weekday) const {
         }
         return letters;
     }();
-    const QString& letter = localeWeekdays_[static_cast<size_t>(weekday - 1)];
+    const QString& letter = localeNames_.Weekdays[static_cast<size_t>(weekday - 1)];
     return letter.isEmpty() ? kBuiltIn[static_cast<size_t>(weekday - 1)] : letter;
+}
+
+const QString& TVkYearCal::NumberText(int number) const {
+    static const std::array<QString, 54> kDecimal = [] {
+        std::array<QString, 54> texts;
+        for (size_t n = 1; n < texts.size(); ++n) {
+            texts[n] = IntToStr(static_cast<std::int64_t>(n));
+        }
+        return texts;
+    }();
+    const QString& local = localeNames_.Numbers[static_cast<size_t>(number)];
+    return local.isEmpty() ? kDecimal[static_cast<size_t>(number)] : local;
 }
 
 void TVkYearCal::SetFirstDayOfWeek(int value) {
@@ -269,7 +266,8 @@ YearCalGeometry TVkYearCal::GeometryFor(QSize digit) const {
             .HorzDayGap = FHorzDayGap,
             .VertMonthGap = FVertMonthGap,
             .HorzMonthGap = FHorzMonthGap,
-            .WeekColumns = static_cast<std::uint8_t>(FWeekNumbers ? 1 : 0)};
+            .WeekColumns = static_cast<std::uint8_t>(FWeekNumbers ? 1 : 0),
+            .RightToLeft = IsRightToLeft()};
 }
 
 QSize TVkYearCal::sizeHint() const {
@@ -341,5 +339,6 @@ YearCalGeometry TVkYearCal::Geometry() const {
             .HorzDayGap = FHorzDayGap,
             .VertMonthGap = FVertMonthGap,
             .HorzMonthGap = FHorzMonthGap,
-            .WeekColumns = static_cast<std::uint8_t>(FWeekNumbers ? 1 : 0)};
+            .WeekColumns = static_cast<std::uint8_t>(FWeekNumbers ? 1 : 0),
+            .RightToLeft = IsRightToLeft()};
 }

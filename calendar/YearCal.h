@@ -8,6 +8,7 @@
 #include "GraphicControl.h"
 #include "Mouse.h"
 #include "YearCalGeometry.h"
+#include "YearCalLocaleNames.h"
 #include "YearCalTables.h"
 
 using TObject = QObject;
@@ -119,6 +120,10 @@ public:
     // The month title and weekday letter (1 = Sunday ... 7 = Saturday) as drawn.
     const QString& MonthTitle(int month) const;
     const QString& WeekdayLetter(int weekday) const;
+    // A day or week number (1..53) as drawn: in the digits of a right-to-left locale.
+    const QString& NumberText(int number) const;
+    // Whether the locale is written right to left, so the calendar is drawn mirrored.
+    bool IsRightToLeft() const { return localeNames_.RightToLeft; }
 
     // What the last paint measured and read, and the last picked date.
     std::int16_t RowHeight() const { return FRowHeight; }
@@ -239,8 +244,7 @@ private:
     TColor FWeekNumberColor = clGray;
     std::vector<TDayMark> FMarks;
     // The locale's names; empty while the built-in ones apply.
-    std::array<QString, 12> localeMonths_;
-    std::array<QString, 7> localeWeekdays_;
+    YearCalLocaleNames localeNames_;
     // Each day of one year's mark colour, rebuilt when the marks or the year change, so a
     // paint does not walk the marks.
     std::vector<TColor> markColors_;

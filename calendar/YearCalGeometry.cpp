@@ -58,7 +58,7 @@ std::optional<YearCalGeometry::Cell> YearCalGeometry::CellAt(std::int16_t x, std
         return std::nullopt;
     }
     // Half a day gap is added first, so each cell answers for its share of the gaps.
-    const std::int16_t a = Wrap16(x + HorzDayGap / 2);
+    const std::int16_t a = Wrap16(MirroredColumn(x) + HorzDayGap / 2);
     const std::int16_t monthColumn = Div16(a, MonthWidth);
     // A press on a week number counts for the week row's first day column.
     const std::int16_t dayColumn =

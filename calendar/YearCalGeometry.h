@@ -25,6 +25,10 @@ struct YearCalGeometry {
     std::uint8_t HorzMonthGap = 0;
     // 1 when a column of week numbers stands left of each block's day columns.
     std::uint8_t WeekColumns = 0;
+    // Right to left, the picture is the left-to-right one mirrored pixel for pixel, the
+    // texts still written as they read. Everything below is left to right; the Mirrored
+    // functions turn it round.
+    bool RightToLeft = false;
 
     static std::int16_t MonthWidthFor(std::int16_t digitWidth, std::uint8_t horzDayGap,
                                       std::uint8_t horzMonthGap, std::uint8_t weekColumns = 0);
@@ -63,6 +67,19 @@ struct YearCalGeometry {
         const int left = cellOrigin.X - HorzDayGap / 2;
         const int top = cellOrigin.Y - VertDayGap / 2;
         return {left, top, left + CellPitch(), top + RowPitch()};
+    }
+
+    // The pixel column that shows what column x shows left to right (either way round).
+    std::int16_t MirroredColumn(std::int16_t x) const {
+        return RightToLeft ? Wrap16(ControlWidth() - 1 - x) : x;
+    }
+    // The left edge of a box `width` pixels wide whose left edge is x left to right.
+    std::int16_t MirroredLeft(std::int16_t x, std::int16_t width) const {
+        return RightToLeft ? Wrap16(ControlWidth() - x - width) : x;
+    }
+    // The left edge of the box that a day cell's two digits fill.
+    std::int16_t NumberBoxLeft(TPoint cellOrigin) const {
+        return MirroredLeft(cellOrigin.X, Wrap16(2 * DigitWidth));
     }
 
     struct Cell {

@@ -70,12 +70,15 @@ void TVkYearCal::keyPressEvent(QKeyEvent* event) {
         return EncodeDate(year, otherMonth, std::min<int>(day, DaysInMonth(year, otherMonth)));
     };
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    // Left and Right go to the day drawn on that side, which right to left is the next
+    // and the previous day.
+    const int rightward = IsRightToLeft() ? -1 : 1;
     switch (key) {
         case Qt::Key_Left:
-            MoveFocus(focused - 1);
+            MoveFocus(focused - rightward);
             break;
         case Qt::Key_Right:
-            MoveFocus(focused + 1);
+            MoveFocus(focused + rightward);
             break;
         case Qt::Key_Up:
             MoveFocus(focused - 7);

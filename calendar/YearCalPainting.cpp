@@ -1,21 +1,4 @@
-#include <array>
-
 #include "YearCal.h"
-
-namespace {
-
-const QString& DayText(int day) {
-    static const std::array<QString, 54> kTexts = [] {
-        std::array<QString, 54> texts;
-        for (int d = 1; d < 54; ++d) {
-            texts[static_cast<size_t>(d)] = IntToStr(d);
-        }
-        return texts;
-    }();
-    return kTexts[static_cast<size_t>(day)];
-}
-
-}  // namespace
 
 void TVkYearCal::Paint() {
     TCanvas& canvas = *Canvas();
@@ -37,7 +20,7 @@ void TVkYearCal::Paint() {
 
     if (FLines) {
         for (int i = 1; i < FNumColumns; ++i) {
-            const std::int16_t x = geometry.VerticalLineX(i);
+            const std::int16_t x = geometry.MirroredColumn(geometry.VerticalLineX(i));
             canvas.MoveTo(x, 0);
             canvas.LineTo(x, Height());
         }
@@ -75,20 +58,32 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
     if (!FDisplayYear) {
         const std::int16_t nameWidth = Wrap16(canvas.TextExtent(name).width());
         // Truncates toward zero: a name wider than the block starts left of it.
-        canvas.TextOut(Wrap16(left + Wrap16(contentWidth - nameWidth) / 2), y, name);
+        const std::int16_t nameLeft = Wrap16(left + Wrap16(contentWidth - nameWidth) / 2);
+        canvas.TextOut(geometry.MirroredLeft(nameLeft, nameWidth), y, name);
     } else {
         const QString year = IntToStr(FYear);
         const std::int16_t yearWidth = Wrap16(canvas.TextExtent(year).width());
-        canvas.TextOut(Wrap16(left + contentWidth - yearWidth), y, year);
-        canvas.TextOut(left, y, name);
+        const std::int16_t yearLeft = Wrap16(left + contentWidth - yearWidth);
+        canvas.TextOut(geometry.MirroredLeft(yearLeft, yearWidth), y, year);
+        // Mirrored, the name ends at the block's right edge.
+        const std::int16_t nameWidth =
+            geometry.RightToLeft ? Wrap16(canvas.TextExtent(name).width()) : 0;
+        canvas.TextOut(geometry.MirroredLeft(left, nameWidth), y, name);
     }
 
     canvas.Font().SetColor(FWeekColor);
     const std::int16_t headerTop = geometry.RowTop(block, 1);
     for (int column = 0; column < 7; ++column) {
-        const TPoint cell = geometry.CellOrigin(block, column, 0);
+        const std::int16_t box = geometry.NumberBoxLeft(geometry.CellOrigin(block, column, 0));
         const int weekday = (FFirstDayOfWeek - 1 + column) % 7 + 1;
-        canvas.TextOut(Wrap16(cell.X + FDigitWidth), headerTop, WeekdayLetter(weekday));
+        const QString& letter = WeekdayLetter(weekday);
+        // One letter stands where one-digit numbers do; a longer header ends where the
+        // numbers end.
+        const bool oneLetter = localeNames_.WeekdayClusters[static_cast<size_t>(weekday - 1)] <= 1;
+        const std::int16_t letterLeft =
+            oneLetter ? Wrap16(box + FDigitWidth)
+                      : Wrap16(box + 2 * FDigitWidth - canvas.TextExtent(letter).width());
+        canvas.TextOut(letterLeft, headerTop, letter);
     }
 
     const int firstColumn = FirstColumnOf(FYear, month);
@@ -105,16 +100,18 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
         } else {
             canvas.Font().SetColor(column == sundayColumn ? FSundayColor : Font()->Color());
         }
-        const TPoint cell = geometry.CellOrigin(block, column, slot / 7);
+        const std::int16_t box =
+            geometry.NumberBoxLeft(geometry.CellOrigin(block, column, slot / 7));
+        const std::int16_t top = geometry.RowTop(block, slot / 7 + 2);
         // One-digit numbers end where two-digit ones do.
-        const std::int16_t dayLeft = day <= 9 ? Wrap16(cell.X + FDigitWidth) : Wrap16(cell.X);
+        const std::int16_t dayLeft = day <= 9 ? Wrap16(box + FDigitWidth) : box;
         // A marked day stands on its mark's colour.
         const TColor* mark =
             first != 0 && day <= DaysInMonth(FYear, month) ? MarkOf(first + day - 1) : nullptr;
         if (mark != nullptr) {
             canvas.Brush().Color = *mark;
         }
-        canvas.TextOut(dayLeft, cell.Y, DayText(day));
+        canvas.TextOut(dayLeft, top, NumberText(day));
         if (mark != nullptr) {
             canvas.Brush().Color = Color();
         }
@@ -136,8 +133,8 @@ void TVkYearCal::DrawWeekNumbers(int month, TPoint block, int firstColumn) {
         const TDateTime start = rowStart + 7 * row;
         const TDateTime monday = start + (9 - DayOfWeek(start)) % 7;
         const int week = IsoWeekNumber(monday);
-        const TPoint cell{block.X, geometry.RowTop(block, row + 2)};
-        const std::int16_t left = week <= 9 ? Wrap16(cell.X + FDigitWidth) : Wrap16(cell.X);
-        canvas.TextOut(left, cell.Y, DayText(week));
+        const std::int16_t box = geometry.NumberBoxLeft({block.X, 0});
+        const std::int16_t left = week <= 9 ? Wrap16(box + FDigitWidth) : box;
+        canvas.TextOut(left, geometry.RowTop(block, row + 2), NumberText(week));
     }
 }

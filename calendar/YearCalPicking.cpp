@@ -42,8 +42,9 @@ void TVkYearCal::DrawPressMarker() {
         const YearCalGeometry geometry = Geometry();
         const int slot = firstColumn + (day - 1);
         const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(month), slot % 7, slot / 7);
-        const std::int16_t left = Wrap16(cell.X - 1);
-        const std::int16_t right = Wrap16(cell.X + 2 * FDigitWidth + 1);
+        // Mirrored with the rest of the picture right to left.
+        const std::int16_t left = geometry.MirroredColumn(Wrap16(cell.X - 1));
+        const std::int16_t right = geometry.MirroredColumn(Wrap16(cell.X + 2 * FDigitWidth + 1));
         const std::int16_t bottom = Wrap16(cell.Y + FRowHeight);
         // A bracket open to the left; each segment leaves out its end point, so drawing
         // it twice with exclusive-or restores every pixel.
@@ -72,7 +73,8 @@ QRect TVkYearCal::DayRect(int month, int day) const {
     const int slot = FirstColumnOf(FYear, month) + day - 1;
     const TRect band =
         geometry.CellBand(geometry.CellOrigin(geometry.BlockOrigin(month), slot % 7, slot / 7));
-    return QRect(QPoint(band.Left, band.Top), QPoint(band.Right - 1, band.Bottom - 1));
+    const int left = geometry.MirroredLeft(Wrap16(band.Left), Wrap16(band.Right - band.Left));
+    return QRect(left, band.Top, band.Right - band.Left, band.Bottom - band.Top);
 }
 
 bool TVkYearCal::IsToday(int month, int day) const {

@@ -145,6 +145,24 @@ TEST(YearCalKeyboard, WithoutKeyboardNavigationTheCalendarTakesNoFocusAndNoKey) 
     EXPECT_EQ(fresh.focusPolicy(), Qt::NoFocus);
 }
 
+TEST(YearCalKeyboard, LeftAndRightGoToTheDayDrawnOnThatSide) {
+    for (const char* locale : {"", "en_US", "he_IL", "ar_EG"}) {
+        KeyboardCalendar shown;
+        shown.calendar->SetLocale(locale);
+        // A Wednesday: a day of the same week row on either side.
+        shown.calendar->PressDay(3, 12);
+        const QRect start = shown.calendar->DayRect(3, 12);
+        shown.Key(Qt::Key_Left);
+        std::uint16_t y, m, d;
+        DecodeDate(shown.calendar->FocusedDate(), y, m, d);
+        EXPECT_LT(shown.calendar->DayRect(m, d).center().x(), start.center().x()) << locale;
+        shown.Key(Qt::Key_Right);
+        shown.Key(Qt::Key_Right);
+        DecodeDate(shown.calendar->FocusedDate(), y, m, d);
+        EXPECT_GT(shown.calendar->DayRect(m, d).center().x(), start.center().x()) << locale;
+    }
+}
+
 TEST(YearCalKeyboard, AHiddenOrDisabledCalendarGivesUpTheFocusAndTakesNoKey) {
     const struct {
         const char* how;

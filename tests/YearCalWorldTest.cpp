@@ -3,8 +3,10 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QTextBoundaryFinder>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -229,14 +231,22 @@ TEST(YearCalWorld, LocalesNameMonthsAndWeekdaysAndUnknownOnesFallBack) {
         const char* march;
         const char* header;  // Sunday first
     } locales[] = {
-        {"en_US", "January", "March", "SMTWTFS"},
-        {"de_DE", "Januar", "März", "SMDMDFS"},
-        {"fr_FR", "janvier", "mars", "DLMMJVS"},
-        {"ja_JP", "1月", "3月", "日月火水木金土"},
-        {"ar_EG", "يناير", "مارس", "حنثرخجس"},
-        {"xx_YY", "Janeiro", "Março", "DSTQQSS"},
-        {"not a locale!", "Janeiro", "Março", "DSTQQSS"},
-        {"", "Janeiro", "Março", "DSTQQSS"},
+        // Narrow names that tell the days apart are the headers; where two days share
+        // one, the shortest prefixes of the short names that differ.
+        {"en_US", "January", "March", "Su|Mo|Tu|We|Th|Fr|Sa"},
+        {"de_DE", "Januar", "März", "So|Mo|Di|Mi|Do|Fr|Sa"},
+        {"fr_FR", "janvier", "mars", "di|lu|ma|me|je|ve|sa"},
+        {"es_ES", "enero", "marzo", "D|L|M|X|J|V|S"},
+        {"ja_JP", "1月", "3月", "日|月|火|水|木|金|土"},
+        {"ar_EG", "يناير", "مارس", "ح|ن|ث|ر|خ|ج|س"},
+        // Vowel signs stay with their letters.
+        {"hi_IN", "जनवरी", "मार्च", "र|सो|मं|बु|गु|शु|श"},
+        {"ta_IN", "ஜனவரி", "மார்ச்", "ஞா|தி|செ|பு|வி|வெ|ச"},
+        {"bn_BD", "জানুয়ারী", "মার্চ", "র|সো|ম|বু|বৃ|শু|শ"},
+        {"th_TH", "มกราคม", "มีนาคม", "อา|จ|อ|พ|พฤ|ศ|ส"},
+        {"xx_YY", "Janeiro", "Março", "D|S|T|Q|Q|S|S"},
+        {"not a locale!", "Janeiro", "Março", "D|S|T|Q|Q|S|S"},
+        {"", "Janeiro", "Março", "D|S|T|Q|Q|S|S"},
     };
     for (const auto& l : locales) {
         RecordedCalendar recorded;
@@ -245,11 +255,11 @@ TEST(YearCalWorld, LocalesNameMonthsAndWeekdaysAndUnknownOnesFallBack) {
         recorded.Paint();
         EXPECT_EQ(recorded.MonthTexts(1)[0].Text, QString::fromUtf8(l.january)) << l.locale;
         EXPECT_EQ(recorded.MonthTexts(3)[0].Text, QString::fromUtf8(l.march)) << l.locale;
-        QString header;
+        QStringList header;
         for (size_t i = 1; i <= 7; ++i) {
-            header += recorded.MonthTexts(1)[i].Text;
+            header << recorded.MonthTexts(1)[i].Text;
         }
-        EXPECT_EQ(header, QString::fromUtf8(l.header)) << l.locale;
+        EXPECT_EQ(header.join('|').toStdString(), l.header) << l.locale;
     }
     // The year still shows in digits.
     RecordedCalendar recorded;
@@ -257,6 +267,119 @@ TEST(YearCalWorld, LocalesNameMonthsAndWeekdaysAndUnknownOnesFallBack) {
     recorded.calendar.SetDisplayYear(true);
     recorded.Paint();
     EXPECT_EQ(recorded.MonthTexts(1)[0].Text, "1997");
+}
+
+TEST(YearCalWorld, EveryLocalesHeadersAreDistinctWholeCharactersOfItsDayNames) {
+    TVkYearCal calendar;
+    const QList<QLocale> all =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(all.size(), 100);
+    for (const QLocale& listed : all) {
+        // A name stands for one script of its language: read the locale it names.
+        const QLocale locale(listed.name());
+        calendar.SetLocale(locale.name());
+        if (!TVkYearCal::IsKnownLocale(locale.name())) {
+            continue;
+        }
+        std::set<QString> seen;
+        for (int weekday = 1; weekday <= 7; ++weekday) {
+            const QString& header = calendar.WeekdayLetter(weekday);
+            const int qtDay = weekday == 1 ? 7 : weekday - 1;
+            const QString narrow = locale.standaloneDayName(qtDay, QLocale::NarrowFormat);
+            const QString shortName = locale.standaloneDayName(qtDay, QLocale::ShortFormat);
+            ASSERT_FALSE(header.isEmpty()) << locale.name().toStdString() << " " << weekday;
+            // The whole narrow name, or a prefix of the short name that ends where one of
+            // its characters does.
+            const bool wholeNarrow = header == narrow;
+            QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, shortName);
+            boundaries.setPosition(header.size());
+            EXPECT_TRUE(wholeNarrow || (shortName.startsWith(header) && boundaries.isAtBoundary()))
+                << locale.name().toStdString() << " " << weekday << ": " << header.toStdString();
+            seen.insert(header);
+        }
+        EXPECT_EQ(seen.size(), 7u) << locale.name().toStdString();
+    }
+}
+
+TEST(YearCalWorld, RightToLeftLocalesMirrorBlocksColumnsPressesAndOutlines) {
+    // he_IL writes Western digits, ar_EG its own; both are mirrored the same way.
+    for (const char* name : {"he_IL", "ar_EG"}) {
+        RecordedCalendar ltr, rtl;
+        for (RecordedCalendar* r : {&ltr, &rtl}) {
+            r->calendar.SetWeekNumbers(true);
+            r->calendar.SetDisplayYear(true);
+        }
+        rtl.calendar.SetLocale(name);
+        ltr.Paint();
+        rtl.Paint();
+        // Sizes stay as they are.
+        const int width = ltr.calendar.Width();
+        ASSERT_EQ(rtl.calendar.Width(), width);
+        ASSERT_EQ(rtl.calendar.Height(), ltr.calendar.Height());
+        const QLocale locale(name);
+
+        // Vertical lines stand on the mirrored pixel columns; horizontal ones stay.
+        std::vector<RecordingDevice::Line> mirrored;
+        for (const auto& line : ltr.device.Lines()) {
+            const bool vertical = line.From.X == line.To.X;
+            mirrored.push_back(vertical
+                                   ? RecordingDevice::Line{{width - 1 - line.From.X, line.From.Y},
+                                                           {width - 1 - line.To.X, line.To.Y},
+                                                           line.Color}
+                                   : line);
+        }
+        EXPECT_EQ(rtl.device.Lines(), mirrored) << name;
+
+        // Each two-digit box of January's days and week numbers (which follow them) is
+        // mirrored; inside it a number keeps its place.
+        const auto textsL = ltr.Texts();
+        const auto textsR = rtl.Texts();
+        for (size_t at = 2 + 7; at < 2 + 7 + 31 + 5; ++at) {
+            const int number = textsL[at].Text.toInt();
+            const int inBox = number <= 9 ? 6 : 0;
+            const int ltrBox = At(textsL[at]).X - inBox;
+            EXPECT_EQ(At(textsR[at]), (TPoint{width - ltrBox - 12 + inBox, At(textsL[at]).Y}))
+                << name << " text " << at;
+            EXPECT_EQ(textsR[at].Text, locale.toString(number)) << name << " text " << at;
+        }
+        // The month name ends at the block's right edge, the year starts at its left.
+        const auto titleL = ltr.MonthTexts(1);
+        const auto titleR = rtl.MonthTexts(1);
+        EXPECT_EQ(At(titleR[0]).X, width - At(titleL[0]).X - 4 * 6) << name;  // "1997"
+        EXPECT_EQ(At(titleR[1]).X, width - At(titleL[1]).X - titleR[1].Text.size() * 6) << name;
+
+        // A press at the mirrored point names the same day and outlines it mirrored.
+        for (const TPoint press : {TPoint{70, 65}, TPoint{10, 35}, TPoint{8, 65}}) {
+            std::vector<TPoint> outlines[2];
+            TDateTime dates[2];
+            int side = 0;
+            for (RecordedCalendar* r : {&ltr, &rtl}) {
+                QObject::connect(&r->calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+                r->calendar.SetDeviceOverride(&r->device);
+                QWidget window;
+                r->calendar.setParent(&window);
+                window.show();
+                r->device.Clear();
+                const int x = r == &rtl ? width - 1 - press.X : press.X;
+                QTest::mouseClick(&r->calendar, Qt::LeftButton, {}, QPoint(x, press.Y));
+                dates[side] = r->calendar.SelectedDate();
+                outlines[side++] = r->device.CallsOf(Kind::Polyline).front().Points;
+                r->calendar.SetDeviceOverride(nullptr);
+                r->calendar.setParent(nullptr);
+            }
+            EXPECT_EQ(Text(dates[1]), Text(dates[0])) << name << " " << press.X;
+            for (TPoint& p : outlines[0]) {
+                p.X = width - 1 - p.X;
+            }
+            EXPECT_EQ(outlines[1], outlines[0]) << name << " " << press.X;
+        }
+        // The cells that screen readers and the focus rectangle use are mirrored too.
+        const QRect cellL = ltr.calendar.DayRect(3, 15);
+        const QRect cellR = rtl.calendar.DayRect(3, 15);
+        EXPECT_EQ(cellR,
+                  QRect(width - 1 - cellL.right(), cellL.top(), cellL.width(), cellL.height()))
+            << name;
+    }
 }
 
 TEST(YearCalWorld, MarkedDaysStandOnTheirColourAndLaterMarksWin) {
