@@ -1,6 +1,7 @@
 #include "ImageDevice.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -461,6 +462,15 @@ void ImageDevice::FillPixels(int left, int top, int right, int bottom, const QCo
                QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), color, mode);
 }
 
+namespace {
+
+// The pixel `reach` past `edge`, held within int for coordinates at its very end.
+int Past(int edge, int reach) {
+    return static_cast<int>(std::min<qint64>(qint64{edge} + reach, INT_MAX));
+}
+
+}  // namespace
+
 void ImageDevice::LinePixels(int left, int top, int right, int bottom, bool runsAcross,
                              const QColor& color, TPenMode mode) {
     QRect rect = DeviceRect(left, top, right, bottom);
@@ -469,10 +479,10 @@ void ImageDevice::LinePixels(int left, int top, int right, int bottom, bool runs
     // next pixel's span; at a whole ratio it never is.
     if (runsAcross && rect.height() < lineThickness_) {
         rect.setHeight(lineThickness_);
-        touched.setBottom(touched.bottom() + lineReach_);
+        touched.setBottom(Past(touched.bottom(), lineReach_));
     } else if (!runsAcross && rect.width() < lineThickness_) {
         rect.setWidth(lineThickness_);
-        touched.setRight(touched.right() + lineReach_);
+        touched.setRight(Past(touched.right(), lineReach_));
     }
     FillDevice(rect, touched, color, mode);
 }
