@@ -2,6 +2,7 @@
 // pixels and paints the screen's device pixels.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QWindow>
 #include <string>
 
@@ -135,6 +136,42 @@ TEST(HighDpi, TheOutlineCoversItsDevicePixelsAndItsSecondDrawingRestoresThem) {
     EXPECT_GT(inverted, 0);
     QTest::mouseRelease(shown.window->windowHandle(), Qt::LeftButton, {}, press);
     EXPECT_EQ(shown.calendar->Surface(), before);
+}
+
+// The press copies to the screen only what it drew, a line's reach into the next pixel
+// included: the screen then shows the surface, device pixel for device pixel.
+TEST(HighDpi, TheScreenShowsAllOfTheOutline) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    shown.calendar->SetLineColor(clWhite);
+    QObject::connect(shown.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+    shown.Settle();
+    ASSERT_EQ(shown.calendar->pos(), QPoint(0, 0));
+    const auto differing = [&] {
+        const auto* screen =
+            dynamic_cast<const QImage*>(shown.window->backingStore()->paintDevice());
+        const QImage& surface = shown.calendar->Surface();
+        if (screen == nullptr || screen->width() < surface.width() ||
+            screen->height() < surface.height()) {
+            ADD_FAILURE() << "no screen image of the surface's size";
+            return -1;
+        }
+        int count = 0;
+        for (int y = 0; y < surface.height(); ++y) {
+            for (int x = 0; x < surface.width(); ++x) {
+                count += screen->pixel(x, y) != surface.pixel(x, y);
+            }
+        }
+        return count;
+    };
+    ASSERT_EQ(differing(), 0);
+    const QImage before = shown.calendar->Surface().copy();
+    const QRect band = shown.calendar->DayRect(1, 15);
+    QTest::mousePress(shown.window->windowHandle(), Qt::LeftButton, {}, band.center());
+    ASSERT_NE(shown.calendar->Surface(), before);
+    EXPECT_EQ(differing(), 0);
+    QTest::mouseRelease(shown.window->windowHandle(), Qt::LeftButton, {}, band.center());
+    EXPECT_EQ(differing(), 0);
 }
 
 TEST(HighDpi, PressesGiveTheSameDaysAsAtRatioOne) {
