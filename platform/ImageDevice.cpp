@@ -1,6 +1,7 @@
 #include "ImageDevice.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,8 @@ constexpr size_t kCachedTextsPerFont = 512;
 constexpr int kLargestBlockPixels = 64 * 64;
 constexpr size_t kBlocksPerText = 4;
 constexpr size_t kBlockBytesPerFont = size_t{1} << 20;
+// Beyond any real screen or export; bounds what a line's thickness is computed from.
+constexpr qreal kLargestRatio = 4096;
 
 // The texts are a few characters long: a plain FNV-1a over them costs far less than
 // Qt's seeded string hash, which showed as a quarter of a paint.
@@ -343,6 +346,11 @@ ImageDevice::ImageDevice(QImage* image, QPoint origin, const QPalette& palette)
       origin_(origin),
       palette_(palette) {
     deviceOrigin_ = QPoint(DeviceX(origin.x()), DeviceY(origin.y()));
+    lineThickness_ = LineThickness(ratio_);
+    // Below ratio 1 several control pixels in a row may cover no device pixel.
+    if (ratio_ > 0 && ratio_ < 1) {
+        lineReach_ = static_cast<int>(std::min<qreal>(std::ceil(1 / ratio_), kLargestRatio));
+    }
 }
 
 ImageDevice::~ImageDevice() = default;
@@ -399,6 +407,19 @@ QRect ImageDevice::DeviceRectFor(const QRect& rect, qreal ratio) {
                  DeviceEdge(rect.y() + rect.height(), ratio) - top);
 }
 
+int ImageDevice::LineThickness(qreal ratio) {
+    // Below 1 (or not a number) a control pixel covers one device pixel or none: a line
+    // still gets one.
+    if (!(ratio > 1)) {
+        return 1;
+    }
+    const qreal bounded = std::min(ratio, kLargestRatio);
+    // A hair off a whole number, as arithmetic on a ratio leaves it, every control pixel of
+    // a 16-bit layout still covers that whole number of device pixels.
+    const qreal whole = std::round(bounded);
+    return static_cast<int>(std::abs(bounded - whole) < 1e-6 ? whole : std::ceil(bounded));
+}
+
 int ImageDevice::DeviceX(int x) const {
     return DeviceEdge(x, ratio_) - deviceOrigin_.x();
 }
@@ -437,8 +458,38 @@ void ImageDevice::Polyline(std::span<const TPoint> points, const TPen& pen) {
 
 void ImageDevice::FillPixels(int left, int top, int right, int bottom, const QColor& color,
                              TPenMode mode) {
-    const QRect rect = DeviceRect(left, top, right, bottom);
-    Touch(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    FillDevice(DeviceRect(left, top, right, bottom),
+               QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), color, mode);
+}
+
+namespace {
+
+// The pixel `reach` past `edge`, held within int for coordinates at its very end.
+int Past(int edge, int reach) {
+    return static_cast<int>(std::min<qint64>(qint64{edge} + reach, INT_MAX));
+}
+
+}  // namespace
+
+void ImageDevice::LinePixels(int left, int top, int right, int bottom, bool runsAcross,
+                             const QColor& color, TPenMode mode) {
+    QRect rect = DeviceRect(left, top, right, bottom);
+    QRect touched(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    // Where the control pixel's span is narrower than a line, the line reaches into the
+    // next pixel's span; at a whole ratio it never is.
+    if (runsAcross && rect.height() < lineThickness_) {
+        rect.setHeight(lineThickness_);
+        touched.setBottom(Past(touched.bottom(), lineReach_));
+    } else if (!runsAcross && rect.width() < lineThickness_) {
+        rect.setWidth(lineThickness_);
+        touched.setRight(Past(touched.right(), lineReach_));
+    }
+    FillDevice(rect, touched, color, mode);
+}
+
+void ImageDevice::FillDevice(const QRect& rect, const QRect& touched, const QColor& color,
+                             TPenMode mode) {
+    Touch(touched);
     if (writable_ && color.alpha() == 255) {
         if (mode == pmXor) {
             XorRect(rect, color.rgb() & 0x00FFFFFF);
@@ -453,8 +504,9 @@ void ImageDevice::FillPixels(int left, int top, int right, int bottom, const QCo
     painter->fillRect(rect, color);
 }
 
-// Bresenham's line from `from` towards `to`, leaving out `to` itself; runs of pixels on
-// one row are filled at once, so straight lines cost one fill.
+// Bresenham's line from `from` towards `to`, leaving out `to` itself; a straight line
+// costs one fill. Across a line its pixels are the line's thickness; along its main
+// direction they meet as fills do, so pixels of one polyline never overlap.
 void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     if (Painter() == nullptr || from == to) {
         return;
@@ -465,7 +517,7 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
         const int stepY = (to.Y > from.Y) - (to.Y < from.Y);
         for (TPoint at = from; at != to; at = {at.X + stepX, at.Y + stepY}) {
             if ((std::abs(at.X - from.X) + std::abs(at.Y - from.Y)) % 2 == 0) {
-                FillPixels(at.X, at.Y, at.X + 1, at.Y + 1, color, pen.Mode);
+                LinePixels(at.X, at.Y, at.X + 1, at.Y + 1, stepY == 0, color, pen.Mode);
             }
         }
         return;
@@ -473,13 +525,13 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     if (from.Y == to.Y) {
         const int left = from.X < to.X ? from.X : to.X + 1;
         const int right = from.X < to.X ? to.X : from.X + 1;
-        FillPixels(left, from.Y, right, from.Y + 1, color, pen.Mode);
+        LinePixels(left, from.Y, right, from.Y + 1, true, color, pen.Mode);
         return;
     }
     if (from.X == to.X) {
         const int top = from.Y < to.Y ? from.Y : to.Y + 1;
         const int bottom = from.Y < to.Y ? to.Y : from.Y + 1;
-        FillPixels(from.X, top, from.X + 1, bottom, color, pen.Mode);
+        LinePixels(from.X, top, from.X + 1, bottom, false, color, pen.Mode);
         return;
     }
     const long dx = std::labs(static_cast<long>(to.X) - from.X);
@@ -489,8 +541,10 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     long error = dx + dy;
     int x = from.X;
     int y = from.Y;
+    // A step along the main direction at every pixel: each column (or row) once.
+    const bool runsAcross = dx >= -dy;
     while (x != to.X || y != to.Y) {
-        FillPixels(x, y, x + 1, y + 1, color, pen.Mode);
+        LinePixels(x, y, x + 1, y + 1, runsAcross, color, pen.Mode);
         const long doubled = 2 * error;
         if (doubled >= dy) {
             error += dy;

@@ -16,10 +16,16 @@
 // control's coordinates). With a null image it only measures text.
 //
 // The image may have a device pixel ratio r: the control's pixel x then covers the
-// device pixels from round(x * r) up to round((x + 1) * r), so fills, lines and the
-// exclusive-or outline land on whole device pixels and drawing the outline twice restores
-// every one of them. Texts are rasterised at the device resolution; they are measured in
-// the control's pixels, so the layout does not depend on the ratio.
+// device pixels from round(x * r) up to round((x + 1) * r), so fills land on whole device
+// pixels and neighbouring fills meet. At a fractional ratio that span is floor(r) or
+// ceil(r) pixels wide, which would make lines uneven; so a line is LineThickness(r) device
+// pixels thick across it, from the device edge of its control pixel, and along it covers
+// its control pixels' spans as a fill does. A line thus covers its control pixel whatever
+// the span, reaching a device pixel into the next one where the span is narrower: fills on
+// either side meet it without a gap. The segments of a polyline never share a device pixel,
+// so an exclusive-or outline inverts each pixel once and drawing it twice restores every
+// one. Texts are rasterised at the device resolution; they are measured in the control's
+// pixels, so the layout does not depend on the ratio.
 //
 // A calendar draws the same few dozen short texts hundreds of times a paint, so each
 // text is shaped and rasterised once per font and ratio and kept, for the whole process,
@@ -47,6 +53,9 @@ public:
 
     // The device pixels that a rectangle of the control's pixels covers at a ratio.
     static QRect DeviceRectFor(const QRect& rect, qreal ratio);
+    // How many device pixels thick a line is at a ratio: the widest span a control pixel
+    // covers, and at least 1.
+    static int LineThickness(qreal ratio);
 
     // The pixel size Qt is asked for: the character height, a default for 0, and a
     // bound that keeps glyph rendering affordable for absurd sizes.
@@ -68,6 +77,12 @@ private:
     void Segment(TPoint from, TPoint to, const TPen& pen);
     // Fills the device pixels of the control's pixels from (left, top) to (right, bottom).
     void FillPixels(int left, int top, int right, int bottom, const QColor& color, TPenMode mode);
+    // Line pixels from (left, top) to (right, bottom), one row of them when the line runs
+    // across, one column when it runs down: the line's thickness across it.
+    void LinePixels(int left, int top, int right, int bottom, bool runsAcross, const QColor& color,
+                    TPenMode mode);
+    // Fills device pixels, `touched` being the control's pixels they lie in.
+    void FillDevice(const QRect& rect, const QRect& touched, const QColor& color, TPenMode mode);
     FontCacheEntry& FontFor(const FontDescription& font);
     bool CanWritePixels() const;
     // Whether the device rectangle lies wholly on the image.
@@ -89,6 +104,9 @@ private:
     // A view of the image's pixels without its ratio, for QPainter in device pixels.
     QImage deviceView_;
     qreal ratio_ = 1;
+    int lineThickness_ = 1;
+    // How many control pixels past its own a line's thickness may reach.
+    int lineReach_ = 1;
     QPoint origin_;
     QPoint deviceOrigin_;
     QRect* drawn_ = nullptr;

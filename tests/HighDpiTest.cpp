@@ -1,7 +1,8 @@
-// Run with QT_SCALE_FACTOR set (1.5 and 2): the calendar keeps its layout in its own
+// Run with QT_SCALE_FACTOR set (1.5, 1.75 and 2): the calendar keeps its layout in its own
 // pixels and paints the screen's device pixels.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QWindow>
 #include <string>
 
@@ -59,13 +60,24 @@ TEST(HighDpi, LinesCoverTheDevicePixelsOfTheirPixelsAndTextIsRasterisedAnew) {
     const int height = shown.calendar->Height();
     const int width = shown.calendar->Width();
 
+    // A line is its thickness from the device edge of its pixel: it covers the pixel and
+    // at most reaches into the next one.
+    const int thickness = ImageDevice::LineThickness(Ratio(shown));
     const int x = geometry.VerticalLineX(1);
-    EXPECT_TRUE(AllOf(surface, Device(shown, QRect(x, 0, 1, 2)), Qt::black));
+    const QRect vertical = Device(shown, QRect(x, 0, 1, 2));
+    EXPECT_GE(thickness, vertical.width());
+    EXPECT_TRUE(AllOf(surface, QRect(vertical.left(), 0, thickness, vertical.height()), Qt::black));
     EXPECT_TRUE(AllOf(surface, Device(shown, QRect(x - 1, 0, 1, 2)), kSilver));
-    EXPECT_TRUE(AllOf(surface, Device(shown, QRect(x + 1, 0, 1, 2)), kSilver));
+    EXPECT_TRUE(
+        AllOf(surface, QRect(vertical.left() + thickness, 0, 1, vertical.height()), kSilver));
     const int y = geometry.HorizontalLineY(1);
-    EXPECT_TRUE(AllOf(surface, Device(shown, QRect(0, y, 3, 1)), Qt::black));
-    EXPECT_TRUE(AllOf(surface, Device(shown, QRect(0, y + 1, 3, 1)), kSilver));
+    const QRect horizontal = Device(shown, QRect(0, y, 3, 1));
+    EXPECT_GE(thickness, horizontal.height());
+    EXPECT_TRUE(
+        AllOf(surface, QRect(0, horizontal.top(), horizontal.width(), thickness), Qt::black));
+    EXPECT_TRUE(AllOf(surface, Device(shown, QRect(0, y - 1, 3, 1)), kSilver));
+    EXPECT_TRUE(
+        AllOf(surface, QRect(0, horizontal.top() + thickness, horizontal.width(), 1), kSilver));
     EXPECT_TRUE(AllOf(surface, Device(shown, QRect(width - 1, height - 1, 1, 1)), kSilver));
 
     // The same paint at ratio 1, scaled up, is not what the screen shows: the glyphs were
@@ -100,15 +112,20 @@ TEST(HighDpi, TheOutlineCoversItsDevicePixelsAndItsSecondDrawingRestoresThem) {
     const QImage& pressed = shown.calendar->Surface();
     const int left = cell.X - 1, right = cell.X + 2 * geometry.DigitWidth + 1;
     const int top = cell.Y, bottom = cell.Y + geometry.RowHeight;
-    // The three edges of the bracket, each logical pixel once.
+    // The three edges of the bracket, each logical pixel once: along an edge the device
+    // pixels of its pixels, across it the line's thickness.
+    const int thickness = ImageDevice::LineThickness(Ratio(shown));
     const QRect edges[] = {Device(shown, QRect(left, top, right - left, 1)),
                            Device(shown, QRect(right, top, 1, bottom - top)),
                            Device(shown, QRect(left + 1, bottom, right - left, 1))};
+    const QRect covered[] = {QRect(edges[0].topLeft(), QSize(edges[0].width(), thickness)),
+                             QRect(edges[1].topLeft(), QSize(thickness, edges[1].height())),
+                             QRect(edges[2].topLeft(), QSize(edges[2].width(), thickness))};
     int inverted = 0;
     for (int y = 0; y < pressed.height(); ++y) {
         for (int x = 0; x < pressed.width(); ++x) {
             bool onEdge = false;
-            for (const QRect& edge : edges) {
+            for (const QRect& edge : covered) {
                 onEdge = onEdge || edge.contains(x, y);
             }
             const QRgb expected = onEdge ? before.pixel(x, y) ^ 0x00FFFFFF : before.pixel(x, y);
@@ -119,6 +136,42 @@ TEST(HighDpi, TheOutlineCoversItsDevicePixelsAndItsSecondDrawingRestoresThem) {
     EXPECT_GT(inverted, 0);
     QTest::mouseRelease(shown.window->windowHandle(), Qt::LeftButton, {}, press);
     EXPECT_EQ(shown.calendar->Surface(), before);
+}
+
+// The press copies to the screen only what it drew, a line's reach into the next pixel
+// included: the screen then shows the surface, device pixel for device pixel.
+TEST(HighDpi, TheScreenShowsAllOfTheOutline) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    shown.calendar->SetLineColor(clWhite);
+    QObject::connect(shown.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+    shown.Settle();
+    ASSERT_EQ(shown.calendar->pos(), QPoint(0, 0));
+    const auto differing = [&] {
+        const auto* screen =
+            dynamic_cast<const QImage*>(shown.window->backingStore()->paintDevice());
+        const QImage& surface = shown.calendar->Surface();
+        if (screen == nullptr || screen->width() < surface.width() ||
+            screen->height() < surface.height()) {
+            ADD_FAILURE() << "no screen image of the surface's size";
+            return -1;
+        }
+        int count = 0;
+        for (int y = 0; y < surface.height(); ++y) {
+            for (int x = 0; x < surface.width(); ++x) {
+                count += screen->pixel(x, y) != surface.pixel(x, y);
+            }
+        }
+        return count;
+    };
+    ASSERT_EQ(differing(), 0);
+    const QImage before = shown.calendar->Surface().copy();
+    const QRect band = shown.calendar->DayRect(1, 15);
+    QTest::mousePress(shown.window->windowHandle(), Qt::LeftButton, {}, band.center());
+    ASSERT_NE(shown.calendar->Surface(), before);
+    EXPECT_EQ(differing(), 0);
+    QTest::mouseRelease(shown.window->windowHandle(), Qt::LeftButton, {}, band.center());
+    EXPECT_EQ(differing(), 0);
 }
 
 TEST(HighDpi, PressesGiveTheSameDaysAsAtRatioOne) {
@@ -146,3 +199,148 @@ TEST(HighDpi, PressesGiveTheSameDaysAsAtRatioOne) {
     }
     EXPECT_EQ(picked, expected);
 }
+
+namespace {
+
+// A device pixel ratio and the thickness, in device pixels, of every line drawn at it.
+struct RatioCase {
+    qreal Ratio;
+    int Thickness;
+    friend void PrintTo(const RatioCase& c, std::ostream* out) { *out << "ratio " << c.Ratio; }
+};
+
+class AtRatio : public testing::TestWithParam<RatioCase> {};
+
+// The lengths of the runs of marked device pixels that cross an edge inside a window of
+// the control's pixels: down each device column for an edge that runs across, along each
+// device row for one that runs down.
+std::vector<int> CrossingRuns(const QImage& image, const QRect& window, bool edgeRunsAcross,
+                              const std::function<bool(QPoint)>& marked) {
+    const QRect device = ImageDevice::DeviceRectFor(window, image.devicePixelRatio());
+    std::vector<int> runs;
+    const int lines = edgeRunsAcross ? device.width() : device.height();
+    const int length = edgeRunsAcross ? device.height() : device.width();
+    for (int line = 0; line < lines; ++line) {
+        int run = 0;
+        for (int i = 0; i <= length; ++i) {
+            const QPoint at =
+                device.topLeft() + (edgeRunsAcross ? QPoint(line, i) : QPoint(i, line));
+            if (i < length && marked(at)) {
+                ++run;
+            } else if (run > 0) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+    }
+    return runs;
+}
+
+}  // namespace
+
+// Drawn on an image of the ratio, whatever the screen's: the separating lines, the press
+// outline's edges and the dotted focus rectangle's edges are all one thickness.
+TEST_P(AtRatio, LinesOutlineAndFocusRectangleHaveOneThickness) {
+    const auto [ratio, thickness] = GetParam();
+    SetTodaySource([] { return EncodeDate(1997, 1, 15); });
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    TVkYearCal& calendar = *shown.calendar;
+    calendar.SetLineColor(clFuchsia);
+    calendar.SetKeyboardNavigation(true);
+    QObject::connect(&calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+    shown.Settle();
+
+    QImage image(ImageDevice::DeviceRectFor(calendar.rect(), ratio).size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    ImageDevice device(&image, QPoint(0, 0), calendar.palette());
+    calendar.SetDeviceOverride(&device);
+    struct Unbind {
+        TVkYearCal& calendar;
+        ~Unbind() {
+            calendar.SetDeviceOverride(nullptr);
+            SetTodaySource(nullptr);
+        }
+    } unbind{calendar};
+    calendar.Repaint();
+    const QImage plain = image.copy();
+    shown.window->activateWindow();
+    calendar.setFocus();
+    shown.Settle();
+    ASSERT_TRUE(calendar.hasFocus());
+    const QImage focused = image.copy();
+    // Today, where the keyboard starts: pressing it leaves the focus rectangle in place.
+    const QRect band = calendar.DayRect(1, 15);
+    QTest::mousePress(shown.window->windowHandle(), Qt::LeftButton, {}, band.center());
+    const QImage pressed = image.copy();
+    QTest::mouseRelease(shown.window->windowHandle(), Qt::LeftButton, {}, band.center());
+    EXPECT_EQ(image, focused);
+
+    const YearCalGeometry geometry = calendar.Geometry();
+    const auto isLine = [&](QPoint at) { return plain.pixelColor(at) == QColor(Qt::magenta); };
+    const auto isFocus = [&](QPoint at) { return focused.pixel(at) != plain.pixel(at); };
+    const auto isOutline = [&](QPoint at) { return pressed.pixel(at) != focused.pixel(at); };
+    struct Edge {
+        std::string name;
+        QRect window;
+        bool runsAcross;
+        std::function<bool(QPoint)> marked;
+        bool solid;
+    };
+    std::vector<Edge> edges;
+    const int firstLineY = geometry.HorizontalLineY(1);
+    const int firstLineX = geometry.VerticalLineX(1);
+    for (int i = 1; i < calendar.NumColumns(); ++i) {
+        const int x = geometry.VerticalLineX(i);
+        edges.push_back({"vertical line " + std::to_string(i), QRect(x - 2, 2, 5, firstLineY - 4),
+                         false, isLine, true});
+    }
+    for (int j = 1; j < geometry.Rows(); ++j) {
+        const int y = geometry.HorizontalLineY(j);
+        edges.push_back({"horizontal line " + std::to_string(j), QRect(2, y - 2, firstLineX - 4, 5),
+                         true, isLine, true});
+    }
+    // The focus rectangle surrounds the day's band; each edge away from its corners.
+    const QRect& f = band;
+    edges.push_back(
+        {"focus top", QRect(f.left() + 2, f.top() - 2, f.width() - 4, 5), true, isFocus, false});
+    edges.push_back({"focus bottom", QRect(f.left() + 2, f.bottom() - 2, f.width() - 4, 5), true,
+                     isFocus, false});
+    edges.push_back(
+        {"focus left", QRect(f.left() - 2, f.top() + 2, 5, f.height() - 4), false, isFocus, false});
+    edges.push_back({"focus right", QRect(f.right() - 2, f.top() + 2, 5, f.height() - 4), false,
+                     isFocus, false});
+    // The outline brackets the day's number, from a pixel left of its cell to a pixel right
+    // of it, open to the left.
+    const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
+    const int left = cell.X - 1, right = cell.X + 2 * geometry.DigitWidth + 1;
+    const int top = cell.Y, bottom = cell.Y + geometry.RowHeight;
+    edges.push_back(
+        {"outline top", QRect(left + 2, top - 2, right - left - 3, 5), true, isOutline, true});
+    edges.push_back(
+        {"outline right", QRect(right - 2, top + 2, 5, bottom - top - 3), false, isOutline, true});
+    edges.push_back({"outline bottom", QRect(left + 3, bottom - 2, right - left - 3, 5), true,
+                     isOutline, true});
+
+    for (const Edge& edge : edges) {
+        const std::vector<int> runs =
+            CrossingRuns(image, edge.window, edge.runsAcross, edge.marked);
+        const QRect device = ImageDevice::DeviceRectFor(edge.window, ratio);
+        // A solid edge is crossed once on every device line along it; a dotted one on some.
+        if (edge.solid) {
+            EXPECT_EQ(static_cast<int>(runs.size()),
+                      edge.runsAcross ? device.width() : device.height())
+                << edge.name;
+        } else {
+            EXPECT_GT(runs.size(), 2u) << edge.name;
+        }
+        EXPECT_EQ(runs, std::vector<int>(runs.size(), thickness)) << edge.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, AtRatio,
+                         testing::Values(RatioCase{1, 1}, RatioCase{1.25, 2}, RatioCase{1.5, 2},
+                                         RatioCase{1.75, 2}, RatioCase{2, 2}, RatioCase{2.5, 3}),
+                         [](const testing::TestParamInfo<RatioCase>& info) {
+                             return "x" + std::to_string(static_cast<int>(info.param.Ratio * 100));
+                         });

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <functional>
+#include <string>
 
 #include "ImageDevice.h"
 
@@ -163,3 +165,168 @@ TEST(ImageDevice, InkFarOutsideTheBoxIsDrawnAsQPainterDrawsIt) {
         }
     }
 }
+
+namespace {
+
+// A device pixel ratio and the thickness, in device pixels, of every line drawn at it.
+struct RatioCase {
+    qreal Ratio;
+    int Thickness;
+    friend void PrintTo(const RatioCase& c, std::ostream* out) { *out << "ratio " << c.Ratio; }
+};
+
+class ImageDeviceAtRatio : public testing::TestWithParam<RatioCase> {
+protected:
+    // 24 by 24 of the control's pixels at the ratio.
+    QImage Blank(QColor color) const {
+        QImage image(ImageDevice::DeviceRectFor(QRect(0, 0, 24, 24), GetParam().Ratio).size(),
+                     QImage::Format_RGB32);
+        image.setDevicePixelRatio(GetParam().Ratio);
+        image.fill(color);
+        return image;
+    }
+    // The device pixel edge of a coordinate of the control.
+    int Edge(int logical) const {
+        return ImageDevice::DeviceRectFor(QRect(logical, 0, 1, 1), GetParam().Ratio).left();
+    }
+};
+
+// The lengths of the runs of pixels of the colour in a row (or column) of device pixels.
+std::vector<int> Runs(const QImage& image, int line, bool alongRow,
+                      const std::function<bool(QRgb)>& marked) {
+    std::vector<int> runs;
+    const int count = alongRow ? image.width() : image.height();
+    for (int i = 0, length = 0; i <= count; ++i) {
+        const bool on = i < count && marked(alongRow ? image.pixel(i, line) : image.pixel(line, i));
+        if (on) {
+            ++length;
+        } else if (length > 0) {
+            runs.push_back(length);
+            length = 0;
+        }
+    }
+    return runs;
+}
+
+}  // namespace
+
+// Each line, whichever control pixel it is on and whether it runs across or down, is one
+// thickness; fills on both sides meet it, whether they were drawn before or after it.
+TEST_P(ImageDeviceAtRatio, LinesHaveOneThicknessAndMeetTheFillsBesideThem) {
+    const auto [ratio, thickness] = GetParam();
+    for (const bool vertical : {true, false}) {
+        // The control's point at a distance along the line and across it.
+        const auto at = [vertical](int along, int across) {
+            return vertical ? TPoint{across, along} : TPoint{along, across};
+        };
+        const auto fill = [&](ImageDevice& device, int from, int to, TColor color) {
+            const TPoint a = at(2, from), b = at(20, to);
+            device.FillRect(
+                {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)},
+                color);
+        };
+        for (const bool fillsFirst : {true, false}) {
+            for (int line = 4; line < 12; ++line) {
+                QImage image = Blank(Qt::white);
+                {
+                    ImageDevice device(&image, QPoint(0, 0), QPalette());
+                    const auto fills = [&] {
+                        fill(device, line - 3, line, clLime);
+                        fill(device, line + 1, line + 4, clBlue);
+                    };
+                    if (fillsFirst) {
+                        fills();
+                    }
+                    device.MoveTo(at(4, line));
+                    device.LineTo(at(18, line), TPen{clBlack, pmCopy});
+                    if (!fillsFirst) {
+                        fills();
+                    }
+                }
+                SCOPED_TRACE(testing::Message()
+                             << (vertical ? "vertical" : "horizontal") << " line at " << line
+                             << (fillsFirst ? " over" : " under") << " fills");
+                // Across the line, well inside its length: fill, line, fill, and nothing of
+                // the white beneath between them.
+                for (int row = Edge(6); row < Edge(16); ++row) {
+                    std::string kinds;
+                    int black = 0;
+                    for (int i = Edge(line - 3); i < Edge(line + 4); ++i) {
+                        const QColor pixel =
+                            vertical ? image.pixelColor(i, row) : image.pixelColor(row, i);
+                        const char kind = pixel == QColor(Qt::green)   ? 'G'
+                                          : pixel == QColor(Qt::black) ? 'K'
+                                          : pixel == QColor(Qt::blue)  ? 'B'
+                                                                       : '?';
+                        black += kind == 'K';
+                        if (kinds.empty() || kinds.back() != kind) {
+                            kinds += kind;
+                        }
+                    }
+                    ASSERT_EQ(kinds, "GKB") << "device row " << row;
+                    if (fillsFirst) {
+                        ASSERT_EQ(black, thickness) << "device row " << row;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The press outline's bracket: each edge one thickness, no device pixel inverted twice where
+// edges meet, every inverted pixel within the area reported as drawn, and the second
+// drawing restores the picture.
+TEST_P(ImageDeviceAtRatio, ExclusiveOrBracketHasEvenEdgesAndUndoesItself) {
+    const auto [ratio, thickness] = GetParam();
+    for (int shift = 0; shift < 4; ++shift) {
+        SCOPED_TRACE(testing::Message() << "shifted by " << shift);
+        const int left = 3 + shift, right = left + 11, top = 2 + shift, bottom = top + 9;
+        const TPoint bracket[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        QImage image = Blank(QColor(10, 200, 30));
+        const QImage before = image.copy();
+        QRect drawn;
+        {
+            ImageDevice device(&image, QPoint(0, 0), QPalette());
+            device.TrackDrawnArea(&drawn);
+            device.Polyline(bracket, TPen{clWhite, pmXor});
+        }
+        const auto inverted = [](QRgb pixel) { return pixel == qRgb(245, 55, 225); };
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (inverted(image.pixel(x, y))) {
+                    ++count;
+                    ASSERT_TRUE(ImageDevice::DeviceRectFor(drawn, ratio).contains(x, y))
+                        << x << "," << y;
+                }
+            }
+        }
+        // The top and bottom edges crossed down each column between the corners, the right
+        // edge across each row between them.
+        for (int x = Edge(left + 2); x < Edge(right - 1); ++x) {
+            EXPECT_EQ(Runs(image, x, false, inverted), std::vector<int>(2, thickness))
+                << "device column " << x;
+        }
+        for (int y = Edge(top + 2); y < Edge(bottom - 1); ++y) {
+            EXPECT_EQ(Runs(image, y, true, inverted), std::vector<int>(1, thickness))
+                << "device row " << y;
+        }
+        // Each edge covers its length along and the thickness across, once.
+        const int along = (Edge(right) - Edge(left)) + (Edge(bottom) - Edge(top)) +
+                          (Edge(right + 1) - Edge(left + 1));
+        EXPECT_EQ(count, along * thickness);
+        {
+            ImageDevice device(&image, QPoint(0, 0), QPalette());
+            device.Polyline(bracket, TPen{clWhite, pmXor});
+        }
+        EXPECT_EQ(image, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ImageDeviceAtRatio,
+                         testing::Values(RatioCase{1, 1}, RatioCase{1.25, 2}, RatioCase{1.5, 2},
+                                         RatioCase{1.75, 2}, RatioCase{2, 2}, RatioCase{2.5, 3},
+                                         RatioCase{3, 3}),
+                         [](const testing::TestParamInfo<RatioCase>& info) {
+                             return "x" + std::to_string(static_cast<int>(info.param.Ratio * 100));
+                         });
