@@ -1,10 +1,12 @@
 #include "GraphicControl.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "ErrorReporting.h"
 #include "ImageDevice.h"
@@ -70,6 +72,37 @@ TGraphicControl::TGraphicControl(QWidget* owner) : QWidget(owner), canvas_(this)
     // child created on a window that is already shown must be shown by hand.
     if (owner != nullptr) {
         setVisible(visible_);
+    }
+    // A program gives Qt widgets their fonts with QWidget::setFont, on the widget or on
+    // a parent, or with a style sheet; the control never does. Such a font becomes Font,
+    // starting with a parent's font that the control is created under.
+    TakeQtFont();
+}
+
+void TGraphicControl::TakeQtFont() {
+    // Set on the control itself, the font is the control's own; from a parent, it counts
+    // only while the control still takes its parent's font, and only when someone chose
+    // it: the application's default font is not the control's default.
+    const bool own = testAttribute(Qt::WA_SetFont) || !styleSheet().isEmpty();
+    const QFont qtFont = font();
+    if (!own && (!parentFont_ || qtFont == QApplication::font(this))) {
+        return;
+    }
+    TFont taken;
+    taken.Assign(font_);
+    taken.SetName(qtFont.family());
+    taken.SetHeight(
+        qtFont.pixelSize() > 0
+            ? -qtFont.pixelSize()
+            : -static_cast<int>(std::lround(qtFont.pointSizeF() * font_.PixelsPerInch() / 72)));
+    taken.SetStyle(static_cast<TFontStyles>(
+        (font_.Style() & ~(fsBold | fsItalic | fsUnderline | fsStrikeOut)) |
+        (qtFont.bold() ? fsBold : 0) | (qtFont.italic() ? fsItalic : 0) |
+        (qtFont.underline() ? fsUnderline : 0) | (qtFont.strikeOut() ? fsStrikeOut : 0)));
+    font_.Assign(taken);
+    if (!own) {
+        // Taken, not set: the font still comes from the parent.
+        parentFont_ = true;
     }
 }
 
@@ -161,6 +194,9 @@ void TGraphicControl::changeEvent(QEvent* event) {
                 }
             },
             Qt::QueuedConnection);
+    }
+    if (event->type() == QEvent::FontChange) {
+        TakeQtFont();
     }
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         CancelPress();

@@ -157,6 +157,8 @@ private:
     void PaintLaterIfEmpty();
     void ApplySize();
     void UpdateToolTip();
+    // Makes a Qt font given to the widget its Font (see the constructor).
+    void TakeQtFont();
     bool IsOurs(const QMouseEvent* event) const;
     void CancelPress();
     // Calls MouseDown for a press, cancelling a left press whose handling failed.

@@ -313,3 +313,76 @@ TEST(YearCalModel, ADeviceOverrideFollowsTheRepaintRules) {
     EXPECT_TRUE(device.CallsOf(RecordingDevice::Kind::TextOut).empty());
     shown.calendar->SetDeviceOverride(nullptr);
 }
+
+TEST(YearCalModel, AQtFontGivenByTheProgramBecomesFont) {
+    struct Expected {
+        QString name;
+        int height;
+        TFontStyles style;
+        bool parentFont;
+    };
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPixelSize(20);
+    serif.setBold(true);
+    serif.setItalic(true);
+    QFont points(QStringLiteral("DejaVu Sans"));
+    points.setPointSize(12);
+    const struct {
+        const char* how;
+        void (*give)(QWidget& window, TVkYearCal& calendar, const QFont& font);
+        QFont font;
+        Expected expected;
+    } cases[] = {
+        {"on the calendar",
+         [](QWidget&, TVkYearCal& c, const QFont& f) { c.setFont(f); },
+         serif,
+         {"DejaVu Serif", -20, fsBold | fsItalic, false}},
+        {"in points",
+         [](QWidget&, TVkYearCal& c, const QFont& f) { c.setFont(f); },
+         points,
+         {"DejaVu Sans", -16, 0, false}},
+        {"on its window",
+         [](QWidget& w, TVkYearCal&, const QFont& f) { w.setFont(f); },
+         serif,
+         {"DejaVu Serif", -20, fsBold | fsItalic, true}},
+        {"by a style sheet",
+         [](QWidget&, TVkYearCal& c, const QFont&) {
+             c.setStyleSheet("font: italic 18px 'DejaVu Sans Mono'");
+         },
+         {},
+         {"DejaVu Sans Mono", -18, fsItalic, false}},
+    };
+    for (const auto& c : cases) {
+        ShownCalendar shown;
+        const int rowHeight = shown.calendar->RowHeight();
+        c.give(*shown.window, *shown.calendar, c.font);
+        shown.Settle();
+        const TFont& font = *shown.calendar->Font();
+        EXPECT_EQ(font.Name(), c.expected.name) << c.how;
+        EXPECT_EQ(font.Height(), c.expected.height) << c.how;
+        EXPECT_EQ(font.Style(), c.expected.style) << c.how;
+        EXPECT_EQ(font.Color(), clWindowText) << c.how;
+        EXPECT_EQ(shown.calendar->ParentFont(), c.expected.parentFont) << c.how;
+        // The calendar is painted in it.
+        EXPECT_GT(shown.calendar->RowHeight(), rowHeight) << c.how;
+    }
+
+    // A calendar created under a window with a font takes it.
+    QWidget window;
+    window.setFont(serif);
+    TVkYearCal created(&window);
+    EXPECT_EQ(created.Font()->Name(), "DejaVu Serif");
+    EXPECT_TRUE(created.ParentFont());
+
+    // A font of the calendar's own is not replaced by its window's; nor is the default
+    // by the application's.
+    ShownCalendar own;
+    own.UseStoredLook();
+    own.window->setFont(serif);
+    own.Settle();
+    EXPECT_EQ(own.calendar->Font()->Name(), "Arial");
+    EXPECT_EQ(own.calendar->Font()->Height(), -11);
+    ShownCalendar plain;
+    EXPECT_EQ(plain.calendar->Font()->Name(), "System");
+    EXPECT_EQ(plain.calendar->Font()->Height(), -13);
+}
