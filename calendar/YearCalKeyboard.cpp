@@ -3,6 +3,7 @@
 
 #include "ErrorReporting.h"
 #include "YearCal.h"
+#include "YearCalAccessible.h"
 
 TDateTime TVkYearCal::FocusedDate() const {
     if (DaysInMonthOfYear(1) == 0) {
@@ -26,10 +27,12 @@ void TVkYearCal::MoveFocus(TDateTime date) {
     if (clamped == FocusedDate() && clamped == FFocusedDate) {
         return;
     }
+    const TDateTime previous = FocusedDate();
     FFocusedDate = clamped;
     if (hasFocus()) {
         Repaint();
     }
+    YearCalAccessible::AnnounceFocusMove(this, previous);
 }
 
 void TVkYearCal::keyPressEvent(QKeyEvent* event) {
