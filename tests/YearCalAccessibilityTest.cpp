@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QDate>
 #include <QWindow>
+#include <algorithm>
 #include <string>
 
 #include "CalendarTesting.h"
@@ -57,8 +58,9 @@ struct AccessibleCalendar : ShownCalendar {
     }
 };
 
-// Every focus and state-change event sent while it lives, as "focus <name>" and
-// "state <name> focused|unfocused", heard as a screen reader's bridge hears them.
+// Every focus, state-change and name-change event sent while it lives, as "focus <name>",
+// "state <name> focused|unfocused" and "name <name>", heard as a screen reader's bridge
+// hears them.
 class HeardEvents {
 public:
     HeardEvents() : previous_(QAccessible::installUpdateHandler(&Hear)) {
@@ -84,6 +86,8 @@ private:
             about != nullptr ? about->text(QAccessible::Name).toStdString() : "";
         if (event->type() == QAccessible::Focus) {
             heard_->push_back("focus " + name);
+        } else if (event->type() == QAccessible::NameChanged) {
+            heard_->push_back("name " + name);
         } else if (event->type() == QAccessible::StateChanged &&
                    static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().focused) {
             heard_->push_back(
@@ -378,6 +382,22 @@ TEST(YearCalAccessibility, EachMonthIsATableOfDaysUnderWeekdayHeaders) {
         EXPECT_EQ(table->cellAt(0, 7), nullptr);
         EXPECT_EQ(table->cellAt(c.rows, 0), nullptr);
     }
+}
+
+// The headers take other names when the week starts on another day: a screen reader that
+// holds the old ones is told.
+TEST(YearCalAccessibility, AnotherFirstDayOfWeekAnnouncesTheHeadersNewNames) {
+    AccessibleCalendar shown;
+    HeardEvents heard;
+    shown.calendar->SetFirstDayOfWeek(2);
+    const auto told = [&](const std::string& name) {
+        return std::count(heard.events.begin(), heard.events.end(), "name " + name);
+    };
+    // Once in each of the twelve months.
+    EXPECT_EQ(told("Segunda-feira"), 12);
+    EXPECT_EQ(told("Domingo"), 12);
+    EXPECT_EQ(shown.Tree()->child(0)->child(0)->text(QAccessible::Name).toStdString(),
+              "Segunda-feira");
 }
 
 TEST(YearCalAccessibility, TheSelectedDayIsTheSelectedCellOfItsMonthOnly) {
