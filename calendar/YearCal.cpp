@@ -298,9 +298,10 @@ void TVkYearCal::AnnounceLayout() {
     if (layout == announcedLayout_) {
         return;
     }
-    // The year, the title form and the locale name things; the rest places them.
+    // The year, the title form, the first weekday (the column headers) and the locale name
+    // things; the rest places them.
     const bool renamed = layout[0] != announcedLayout_[0] || layout[1] != announcedLayout_[1] ||
-                         layout[13] != announcedLayout_[13];
+                         layout[11] != announcedLayout_[11] || layout[13] != announcedLayout_[13];
     announcedLayout_ = layout;
     // Qt drops these at once when no assistive technology listens.
     QAccessibleEvent reorder(this, QAccessible::ObjectReorder);

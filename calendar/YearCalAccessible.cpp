@@ -1,30 +1,85 @@
 #include "YearCalAccessible.h"
 
+#include <QDate>
+#include <QLocale>
+#include <QPointer>
+#include <algorithm>
+
 #include "YearCal.h"
 
 namespace {
+
+constexpr int kColumns = 7;
 
 QRect OnScreen(const TVkYearCal& calendar, const QRect& rect) {
     return rect.isEmpty() ? QRect() : QRect(calendar.mapToGlobal(rect.topLeft()), rect.size());
 }
 
+// Where the month's first day stands among the day columns; the month must have days.
+int FirstColumn(const TVkYearCal& calendar, int month) {
+    const int weekday = QDate(calendar.Year(), month, 1).dayOfWeek() % 7 + 1;  // 1 = Sunday
+    return (weekday - calendar.FirstDayOfWeek() + kColumns) % kColumns;
+}
+
+// The week rows the month uses: four to six, none when Year has no days.
+int RowsOf(const TVkYearCal& calendar, int month) {
+    const int days = calendar.DaysInMonthOfYear(month);
+    return days == 0 ? 0 : (FirstColumn(calendar, month) + days + kColumns - 1) / kColumns;
+}
+
+// The full name of the weekday in a day column, in the calendar's language.
+QString ColumnName(const TVkYearCal& calendar, int column) {
+    const int weekday = (calendar.FirstDayOfWeek() - 1 + column) % kColumns + 1;  // 1 = Sunday
+    const int qtDay = weekday == 1 ? 7 : weekday - 1;  // Qt counts from Monday
+    if (TVkYearCal::IsKnownLocale(calendar.Locale())) {
+        return QLocale(calendar.Locale()).standaloneDayName(qtDay, QLocale::LongFormat);
+    }
+    // The built-in names are Portuguese, capitalised as its month names are.
+    static const std::array<QString, 7> kBuiltIn = [] {
+        const QLocale portuguese(QLocale::Portuguese, QLocale::Brazil);
+        std::array<QString, 7> names;
+        for (int day = 1; day <= 7; ++day) {
+            QString name = portuguese.standaloneDayName(day, QLocale::LongFormat);
+            if (!name.isEmpty()) {
+                name[0] = name[0].toUpper();
+            }
+            names[static_cast<size_t>(day - 1)] = name;
+        }
+        return names;
+    }();
+    return kBuiltIn[static_cast<size_t>(qtDay - 1)];
+}
+
+// A locale writes the date in its own form, where many languages decline the month
+// ("15 января 1997"); the built-in names keep the title as drawn.
+QString DayName(const TVkYearCal& calendar, int month, int day) {
+    if (TVkYearCal::IsKnownLocale(calendar.Locale())) {
+        return QLocale(calendar.Locale())
+            .toString(QDate(calendar.Year(), month, day), QStringLiteral("d MMMM yyyy"));
+    }
+    return IntToStr(day) + " " + calendar.MonthTitle(month) + " " + IntToStr(calendar.Year());
+}
+
 }  // namespace
 
-// One day of a month block: named "15 Janeiro 1997", placed on its cell band, pressed as a
-// left click on it.
-class YearCalAccessible::Day : public QAccessibleInterface, public QAccessibleActionInterface {
+// A weekday header of a month table: named with the full weekday name, placed on the
+// weekday row above its column.
+class YearCalAccessible::Header : public QAccessibleInterface {
 public:
-    Day(const QAccessibleInterface* month, const YearCalAccessible* table, int monthNumber, int day)
-        : month_(month), table_(table), monthNumber_(monthNumber), day_(day) {}
+    Header(TVkYearCal* calendar, int month, int column)
+        : calendar_(calendar), month_(month), column_(column) {}
 
     bool isValid() const override {
-        const TVkYearCal* calendar = table_->Calendar();
-        return calendar != nullptr && day_ <= calendar->DaysInMonthOfYear(monthNumber_);
+        return calendar_ != nullptr && calendar_->DaysInMonthOfYear(month_) != 0;
     }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return table_->window(); }
+    QWindow* window() const override {
+        QAccessibleInterface* table = parent();
+        return table != nullptr ? table->window() : nullptr;
+    }
     QAccessibleInterface* parent() const override {
-        return const_cast<QAccessibleInterface*>(month_);
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(calendar_);
+        return tree != nullptr ? tree->child(month_ - 1) : nullptr;
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -32,70 +87,150 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text type) const override {
-        const TVkYearCal* calendar = table_->Calendar();
-        if (type != QAccessible::Name || calendar == nullptr) {
-            return {};
-        }
-        return IntToStr(day_) + " " + calendar->MonthTitle(monthNumber_) + " " +
-               IntToStr(calendar->Year());
+        return type == QAccessible::Name && isValid() ? ColumnName(*calendar_, column_) : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
-        const TVkYearCal* calendar = table_->Calendar();
-        if (!isValid() || !calendar->isVisible()) {
+        if (!isValid() || !calendar_->isVisible()) {
             return {};
         }
-        return OnScreen(*calendar, calendar->DayRect(monthNumber_, day_));
+        // The column's first day, moved up to the weekday row: the header follows the
+        // day cells wherever they are laid out.
+        const int first = FirstColumn(*calendar_, month_);
+        const int day = (column_ - first + kColumns) % kColumns + 1;
+        const int rowsAbove = (first + day - 1) / kColumns + 1;
+        const QRect cell = calendar_->DayRect(month_, day);
+        return OnScreen(*calendar_,
+                        cell.translated(0, -rowsAbove * calendar_->Geometry().RowPitch()));
+    }
+    QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        state.invisible = state.invalid || !calendar_->isVisible();
+        return state;
+    }
+
+private:
+    QPointer<TVkYearCal> calendar_;
+    int month_;
+    int column_;
+};
+
+// One day of a month table: named "15 Janeiro 1997", placed on its cell band, pressed as a
+// left click on it.
+class YearCalAccessible::Day : public QAccessibleInterface,
+                               public QAccessibleActionInterface,
+                               public QAccessibleTableCellInterface {
+public:
+    Day(TVkYearCal* calendar, int month, int day) : calendar_(calendar), month_(month), day_(day) {}
+
+    bool isValid() const override {
+        return calendar_ != nullptr && day_ <= calendar_->DaysInMonthOfYear(month_);
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        QAccessibleInterface* table = parent();
+        return table != nullptr ? table->window() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(calendar_);
+        return tree != nullptr ? tree->child(month_ - 1) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text type) const override {
+        return type == QAccessible::Name && isValid() ? DayName(*calendar_, month_, day_)
+                                                      : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        if (!isValid() || !calendar_->isVisible()) {
+            return {};
+        }
+        return OnScreen(*calendar_, calendar_->DayRect(month_, day_));
     }
     QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override {
         QAccessible::State state;
-        const TVkYearCal* calendar = table_->Calendar();
         if (!isValid()) {
             state.invalid = true;
             return state;
         }
-        state.invisible = !calendar->isVisible();
-        state.disabled = !calendar->isEnabled();
+        state.invisible = !calendar_->isVisible();
+        state.disabled = !calendar_->isEnabled();
         state.selectable = true;
-        std::uint16_t year, month, day;
-        DecodeDate(calendar->SelectedDate(), year, month, day);
-        state.selected = year == calendar->Year() && month == monthNumber_ && day == day_;
+        state.selected = Is(calendar_->SelectedDate());
         // The day painted in CurDayColor.
-        state.active = calendar->IsToday(monthNumber_, day_);
-        state.focusable = calendar->KeyboardNavigation();
-        DecodeDate(calendar->FocusedDate(), year, month, day);
-        state.focused =
-            state.focusable && calendar->hasFocus() && month == monthNumber_ && day == day_;
+        state.active = calendar_->IsToday(month_, day_);
+        state.focusable = calendar_->KeyboardNavigation();
+        state.focused = state.focusable && calendar_->hasFocus() && Is(calendar_->FocusedDate());
         return state;
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
+        switch (type) {
+            case QAccessible::ActionInterface:
+                return static_cast<QAccessibleActionInterface*>(this);
+            case QAccessible::TableCellInterface:
+                return static_cast<QAccessibleTableCellInterface*>(this);
+            default:
+                return nullptr;
+        }
     }
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
         if (name == pressAction() && isValid()) {
-            table_->Calendar()->PressDay(monthNumber_, day_);
+            calendar_->PressDay(month_, day_);
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+    bool isSelected() const override { return isValid() && Is(calendar_->SelectedDate()); }
+    QList<QAccessibleInterface*> columnHeaderCells() const override {
+        QAccessibleInterface* table = parent();
+        QAccessibleInterface* header =
+            table != nullptr && isValid() ? table->child(columnIndex()) : nullptr;
+        return header != nullptr ? QList<QAccessibleInterface*>{header}
+                                 : QList<QAccessibleInterface*>{};
+    }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return isValid() ? Slot() % kColumns : -1; }
+    int rowIndex() const override { return isValid() ? Slot() / kColumns : -1; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
 private:
-    const QAccessibleInterface* month_;
-    const YearCalAccessible* table_;
-    int monthNumber_;
+    int Slot() const { return FirstColumn(*calendar_, month_) + day_ - 1; }
+    // Whether the date is this day of Year.
+    bool Is(TDateTime date) const {
+        std::uint16_t year, month, day;
+        DecodeDate(date, year, month, day);
+        return year == calendar_->Year() && month == month_ && day == day_;
+    }
+
+    QPointer<TVkYearCal> calendar_;
+    int month_;
     int day_;
 };
 
-// A month block, named with its title as drawn; its children are its days.
-class YearCalAccessible::Month : public QAccessibleInterface {
+// A month block as a table of its days, named with its title as drawn.
+class YearCalAccessible::Month : public QAccessibleInterface, public QAccessibleTableInterface {
 public:
-    Month(const YearCalAccessible* table, int month) : table_(table), month_(month) {}
+    Month(TVkYearCal* calendar, int month) : calendar_(calendar), month_(month) {}
     ~Month() override {
+        for (Header* header : headers_) {
+            if (header != nullptr) {
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(header));
+            }
+        }
         for (Day* day : days_) {
             if (day != nullptr) {
                 QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(day));
@@ -103,79 +238,147 @@ public:
         }
     }
 
-    bool isValid() const override { return table_->Calendar() != nullptr; }
+    bool isValid() const override { return calendar_ != nullptr; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return table_->window(); }
-    QAccessibleInterface* parent() const override { return const_cast<YearCalAccessible*>(table_); }
-    int childCount() const override {
-        const TVkYearCal* calendar = table_->Calendar();
-        return calendar != nullptr ? calendar->DaysInMonthOfYear(month_) : 0;
+    QWindow* window() const override {
+        QAccessibleInterface* tree = parent();
+        return tree != nullptr ? tree->window() : nullptr;
     }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(calendar_);
+    }
+    int childCount() const override { return Days() == 0 ? 0 : kColumns + Days(); }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) {
             return nullptr;
         }
-        Day*& day = days_[static_cast<size_t>(index)];
-        if (day == nullptr) {
-            day = new Day(this, table_, month_, index + 1);
-            QAccessible::registerAccessibleInterface(day);
+        if (index < kColumns) {
+            return Registered(headers_[static_cast<size_t>(index)], month_, index);
         }
-        return day;
+        return DayChild(index - kColumns + 1);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto found = std::find(days_.begin(), days_.end(), child);
-        const int index = found == days_.end() ? -1 : static_cast<int>(found - days_.begin());
-        return index < childCount() ? index : -1;
+        int index = -1;
+        if (const auto header = std::find(headers_.begin(), headers_.end(), child);
+            header != headers_.end()) {
+            index = static_cast<int>(header - headers_.begin());
+        } else if (const auto day = std::find(days_.begin(), days_.end(), child);
+                   day != days_.end()) {
+            index = kColumns + static_cast<int>(day - days_.begin());
+        }
+        return child != nullptr && index < childCount() ? index : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         for (int i = 0; i < childCount(); ++i) {
-            QAccessibleInterface* day = child(i);
-            if (day->rect().contains(x, y)) {
-                return day;
+            QAccessibleInterface* item = child(i);
+            if (item->rect().contains(x, y)) {
+                return item;
             }
         }
         return nullptr;
     }
 
     QString text(QAccessible::Text type) const override {
-        const TVkYearCal* calendar = table_->Calendar();
-        if (type != QAccessible::Name || calendar == nullptr) {
+        if (type != QAccessible::Name || calendar_ == nullptr) {
             return {};
         }
-        const QString& name = calendar->MonthTitle(month_);
-        return calendar->DisplayYear() ? name + " " + IntToStr(calendar->Year()) : name;
+        const QString& name = calendar_->MonthTitle(month_);
+        return calendar_->DisplayYear() ? name + " " + IntToStr(calendar_->Year()) : name;
     }
     void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
-        const TVkYearCal* calendar = table_->Calendar();
-        if (calendar == nullptr || !calendar->isVisible()) {
+        if (calendar_ == nullptr || !calendar_->isVisible()) {
             return {};
         }
-        const YearCalGeometry geometry = calendar->Geometry();
+        const YearCalGeometry geometry = calendar_->Geometry();
         const TPoint origin = geometry.BlockOrigin(month_);
         const QRect block(origin.X, origin.Y,
                           geometry.DaysLeft(origin) - origin.X + geometry.ContentWidth(),
                           8 * geometry.RowPitch());
-        return OnScreen(*calendar, block.isValid() ? block : QRect());
+        return OnScreen(*calendar_, block.isValid() ? block : QRect());
     }
-    QAccessible::Role role() const override { return QAccessible::Grouping; }
+    QAccessible::Role role() const override { return QAccessible::Table; }
     QAccessible::State state() const override {
         QAccessible::State state;
-        const TVkYearCal* calendar = table_->Calendar();
-        state.invalid = calendar == nullptr;
-        state.invisible = calendar == nullptr || !calendar->isVisible();
+        state.invalid = calendar_ == nullptr;
+        state.invisible = state.invalid || !calendar_->isVisible();
         return state;
     }
 
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TableInterface ? static_cast<QAccessibleTableInterface*>(this)
+                                                   : nullptr;
+    }
+
+    // The day's cell, created on first use; nothing for a day the month lacks.
+    QAccessibleInterface* DayChild(int day) const {
+        if (day < 1 || day > Days()) {
+            return nullptr;
+        }
+        return Registered(days_[static_cast<size_t>(day - 1)], month_, day);
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        if (row < 0 || row >= rowCount() || column < 0 || column >= kColumns) {
+            return nullptr;
+        }
+        return DayChild(row * kColumns + column - FirstColumn(*calendar_, month_) + 1);
+    }
+    int selectedCellCount() const override { return static_cast<int>(selectedCells().size()); }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        if (calendar_ == nullptr) {
+            return {};
+        }
+        std::uint16_t year, month, day;
+        DecodeDate(calendar_->SelectedDate(), year, month, day);
+        QAccessibleInterface* selected =
+            year == calendar_->Year() && month == month_ ? DayChild(day) : nullptr;
+        return selected != nullptr ? QList<QAccessibleInterface*>{selected}
+                                   : QList<QAccessibleInterface*>{};
+    }
+    QString columnDescription(int column) const override {
+        QAccessibleInterface* header = column >= 0 && column < kColumns ? child(column) : nullptr;
+        return header != nullptr ? header->text(QAccessible::Name) : QString();
+    }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return Days() == 0 ? 0 : kColumns; }
+    int rowCount() const override { return calendar_ != nullptr ? RowsOf(*calendar_, month_) : 0; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    // Days are picked one at a time, by pressing them.
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
 private:
-    const YearCalAccessible* table_;
+    int Days() const { return calendar_ != nullptr ? calendar_->DaysInMonthOfYear(month_) : 0; }
+
+    template <typename Item>
+    Item* Registered(Item*& slot, int month, int index) const {
+        if (slot == nullptr) {
+            slot = new Item(calendar_, month, index);
+            QAccessible::registerAccessibleInterface(slot);
+        }
+        return slot;
+    }
+
+    QPointer<TVkYearCal> calendar_;
     int month_;
+    mutable std::array<Header*, kColumns> headers_{};
     mutable std::array<Day*, 31> days_{};
 };
 
 YearCalAccessible::YearCalAccessible(TVkYearCal* calendar)
-    : QAccessibleWidget(calendar, QAccessible::Table) {}
+    : QAccessibleWidget(calendar, QAccessible::Grouping) {}
 
 YearCalAccessible::~YearCalAccessible() {
     for (Month* month : months_) {
@@ -190,6 +393,29 @@ QAccessibleInterface* YearCalAccessible::Create(const QString& className, QObjec
         return new YearCalAccessible(static_cast<TVkYearCal*>(object));
     }
     return nullptr;
+}
+
+void YearCalAccessible::AnnounceFocusMove(TVkYearCal* calendar, TDateTime previous) {
+    // Without assistive technology no interface is made for the events.
+    if (!QAccessible::isActive() || !calendar->hasFocus() || previous == calendar->FocusedDate()) {
+        return;
+    }
+    auto* tree = static_cast<YearCalAccessible*>(QAccessible::queryAccessibleInterface(calendar));
+    if (tree == nullptr) {
+        return;
+    }
+    QAccessible::State focus;
+    focus.focused = true;
+    if (QAccessibleInterface* left = tree->DayAt(previous)) {
+        QAccessibleStateChangeEvent lost(left, focus);
+        QAccessible::updateAccessibility(&lost);
+    }
+    if (QAccessibleInterface* gained = tree->focusChild()) {
+        QAccessibleEvent moved(gained, QAccessible::Focus);
+        QAccessible::updateAccessibility(&moved);
+        QAccessibleStateChangeEvent changed(gained, focus);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 TVkYearCal* YearCalAccessible::Calendar() const {
@@ -214,7 +440,7 @@ QAccessibleInterface* YearCalAccessible::child(int index) const {
     }
     Month*& month = months_[static_cast<size_t>(index)];
     if (month == nullptr) {
-        month = new Month(this, index + 1);
+        month = new Month(Calendar(), index + 1);
         QAccessible::registerAccessibleInterface(month);
     }
     return month;
@@ -233,4 +459,22 @@ QAccessibleInterface* YearCalAccessible::childAt(int x, int y) const {
         }
     }
     return nullptr;
+}
+
+QAccessibleInterface* YearCalAccessible::focusChild() const {
+    const TVkYearCal* calendar = Calendar();
+    if (calendar == nullptr || !calendar->KeyboardNavigation() || !calendar->hasFocus()) {
+        return nullptr;
+    }
+    return DayAt(calendar->FocusedDate());
+}
+
+QAccessibleInterface* YearCalAccessible::DayAt(TDateTime date) const {
+    std::uint16_t year, month, day;
+    DecodeDate(date, year, month, day);
+    if (Calendar() == nullptr || year != Calendar()->Year() || month < 1 || month > 12) {
+        return nullptr;
+    }
+    child(month - 1);
+    return months_[static_cast<size_t>(month - 1)]->DayChild(day);
 }

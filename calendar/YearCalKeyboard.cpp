@@ -3,6 +3,7 @@
 
 #include "ErrorReporting.h"
 #include "YearCal.h"
+#include "YearCalAccessible.h"
 
 TDateTime TVkYearCal::FocusedDate() const {
     if (DaysInMonthOfYear(1) == 0) {
@@ -26,6 +27,7 @@ void TVkYearCal::MoveFocus(TDateTime date) {
     if (clamped == FocusedDate() && clamped == FFocusedDate) {
         return;
     }
+    const TDateTime previous = FocusedDate();
     FFocusedDate = clamped;
     if (hasFocus()) {
         RepaintKeepingPress();
@@ -39,6 +41,7 @@ void TVkYearCal::setVisible(bool visible) {
     if (!visible && window()->focusWidget() == this) {
         clearFocus();
     }
+    YearCalAccessible::AnnounceFocusMove(this, previous);
 }
 
 void TVkYearCal::keyPressEvent(QKeyEvent* event) {

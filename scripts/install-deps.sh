@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-svg-dev libqt6gui6 libgl-dev libxkbcommon-dev
+    # Qt's platform headers: the tests switch accessibility on as a screen reader's bridge does.
+    qt6-base-private-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     fonts-liberation

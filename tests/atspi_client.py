@@ -2,8 +2,9 @@
 """A screen-reader client of the demonstration program, through AT-SPI with pyatspi.
 
 Usage: atspi_client.py PID   (the program's process, already started on the
-accessibility bus). Finds the day "25 Dezembro 1997", presses it and reads the picked
-date from the label; then, inside its main loop as a screen reader, presses "Next Year"
+accessibility bus). Finds the calendar, a group of twelve month tables, and the day
+"25 Dezembro 1997"; moves in December through its table interface by row, column and
+weekday header; presses the day and reads the picked date from the label; then, inside its main loop as a screen reader, presses "Next Year"
 and waits until the names it holds are those of 1998. Prints each step; exits 1 with
 "FAIL: ..." on the first fault.
 """
@@ -103,6 +104,33 @@ def in_main_loop(seconds, steps):
     return len(steps) - len(pending) if pending else None
 
 
+def check_table(december, day):
+    """December 1997 as a screen reader moves in it: five week rows from Sunday, its 1st on
+    Monday, its 25th on Thursday of the fourth row, the weekday as column header, nothing in
+    the slot before the 1st."""
+    table = december.queryTable()
+    shape = (table.nRows, table.nColumns)
+    if shape != (5, 7):
+        fail(f"December 1997 has {shape[0]} rows and {shape[1]} columns, expected 5 and 7")
+    at = table.getAccessibleAt(3, 4)
+    if at is None or at.name != day.name:
+        fail(f"at row 3, column 4 December holds {at.name if at else 'nothing'!r}, not the 25th")
+    index = day.getIndexInParent()
+    place = (table.getRowAtIndex(index), table.getColumnAtIndex(index))
+    if place != (3, 4):
+        fail(f"the 25th says it stands at row {place[0]}, column {place[1]}, not 3, 4")
+    header = table.getColumnHeader(4)
+    described = table.getColumnDescription(4)
+    if header is None or header.name != "Quinta-feira" or described != "Quinta-feira":
+        fail(f"column 4 is headed {header.name if header else None!r} and described "
+             f"{described!r}, expected \"Quinta-feira\"")
+    empty = table.getAccessibleAt(0, 0)
+    if empty is not None and empty.name:
+        fail(f"the empty slot before the 1st holds {empty.name!r}")
+    print(f"December as a table: {shape[0]}x{shape[1]}, the 25th at row 3 under "
+          f"{header.name!r}")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -134,11 +162,17 @@ def main():
         fail(f"no application of process {pid} on the accessibility bus")
     print(f"application: {app.name!r}")
 
-    calendar = poll(15, lambda: find(app, lambda a: a.getRole() == pyatspi.ROLE_TABLE))
-    if calendar is None:
-        fail("no calendar (a table) in the application")
-    months = [m.name for m in children(calendar)]
-    print(f"calendar: {calendar.name!r}, months {months}")
+    january = poll(15, lambda: find(app, named(pyatspi.ROLE_TABLE, "Janeiro")))
+    if january is None:
+        fail("no month table \"Janeiro\" in the application")
+    calendar = january.parent
+    months = [(m.name, m.getRole()) for m in children(calendar)]
+    if calendar.getRole() == pyatspi.ROLE_TABLE:
+        fail("the calendar claims the role table, but its children are month tables")
+    if len(months) != 12 or any(role != pyatspi.ROLE_TABLE for _, role in months):
+        fail(f"the calendar holds {months}, expected twelve month tables")
+    print(f"calendar: {calendar.name!r} ({calendar.getRoleName()}), "
+          f"months {[name for name, _ in months]}")
 
     day = find(calendar, named(pyatspi.ROLE_TABLE_CELL, "25 Dezembro 1997"))
     if day is None:
@@ -147,6 +181,7 @@ def main():
              f"{[d.name for d in children(december)] if december else 'nothing'}")
     if day.parent.name != "Dezembro":
         fail(f"\"25 Dezembro 1997\" lies in {day.parent.name!r}, not in \"Dezembro\"")
+    check_table(day.parent, day)
     # A screen reader shows the day where it is drawn, and finds it there under the mouse.
     box = day.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     if box.width <= 0 or box.height <= 0:
@@ -185,7 +220,8 @@ def main():
         def probe():
             try:
                 seen["calendar"] = calendar.name
-                seen["December"] = [d.name for d in children(december)]
+                seen["December"] = [d.name for d in children(december)
+                                    if d.getRole() == pyatspi.ROLE_TABLE_CELL]
             except GLib.GError:  # not yet, as in poll()
                 return False
             return (seen["calendar"] == str(year) and

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end check of the real program through a real screen-reader client: the program
 # runs on a private X server with a private session bus and accessibility bus, and
-# atspi_client.py (pyatspi) finds the day "25 Dezembro 1997", presses it, reads the picked
-# date from the label, then, inside its main loop as a screen reader runs, presses "Next
-# Year" and waits until the names it holds are those of 1998. Every wait is bounded.
+# atspi_client.py (pyatspi) finds the calendar's twelve month tables and the day "25
+# Dezembro 1997", moves in December by row, column and weekday header through the table
+# interface, presses the day, reads the picked date from the label, then, inside its main
+# loop as a screen reader runs, presses "Next Year" and waits until the names it holds are
+# those of 1998. Every wait is bounded.
 #
 # Usage: e2e_accessibility.sh PATH/TO/yearcal-demo
 #   (needs Xvfb, x11-utils, dbus, at-spi2-core and python3-pyatspi)
