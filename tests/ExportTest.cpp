@@ -1,7 +1,15 @@
 // The exporter: its options reach the calendar through the accessors, its files hold what
 // the screen shows (PNG) or the same texts and lines as vectors (SVG, PDF), and bad input
 // fails with one line, exit code 2 and no file.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -10,11 +18,14 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -627,10 +638,210 @@ INSTANTIATE_TEST_SUITE_P(
                  "cannot write missing/year.png: No such file or directory"},
         BadInput{"TargetIsAFolder",
                  {"folder.png"},
-                 "cannot write folder.png: Filename refers to a directory"},
+                 "cannot write folder.png: it is a directory, not a regular file"},
         BadInput{"ParentIsAFile",
                  {"plain.txt/year.png"},
                  "cannot write plain.txt/year.png: Not a directory"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------
+// Saving: whole or not at all, under the name given, never over what is not a file.
+
+// The type of what the name leads to, without following a last link.
+mode_t TypeOf(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// A FIFO, a device reached through a link and a folder stay what they are.
+TEST(ExportSaving, RefusesTargetsThatAreNotRegularFiles) {
+    struct Target {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+        mode_t type;
+        const char* kind;
+    };
+    const Target targets[] = {
+        {"pipe.png", [](const QString& path) { return ::mkfifo(qPrintable(path), 0644) == 0; },
+         S_IFIFO, "a FIFO"},
+        // Made here rather than linked to /dev/null, which a faulty exporter running as root
+        // would replace.
+        {"null.svg",
+         [](const QString& path) {
+             return ::mknod(qPrintable(path), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         },
+         S_IFCHR, "a device"},
+        {"folder.pdf", [](const QString& path) { return QDir().mkdir(path); }, S_IFDIR,
+         "a directory"},
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.name);
+        QTemporaryDir directory;
+        const QString path = directory.filePath(target.name);
+        if (!target.make(path)) {
+            ADD_FAILURE_AT(__FILE__, __LINE__) << "cannot make " << target.name;
+            continue;
+        }
+        const Finished run = RunExport({target.name}, directory.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.toStdString(),
+                  QStringLiteral("yearcal-export: cannot write %1: it is %2, not a "
+                                 "regular file\n")
+                      .arg(target.name, target.kind)
+                      .toStdString());
+        EXPECT_EQ(TypeOf(path), target.type);
+        EXPECT_EQ(Entries(directory.path()), QStringList({target.name}));
+    }
+}
+
+// The names in a folder as the system holds them; QDir drops names that are not text.
+QByteArrayList RawEntries(const QByteArray& folder) {
+    QByteArrayList names;
+    if (DIR* listing = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..") {
+                names << name;
+            }
+        }
+        ::closedir(listing);
+    }
+    return names;
+}
+
+// A name that is not valid UTF-8 is the name written, new or replaced; Qt alone would
+// write it as U+FFFD U+FFFD.png.
+TEST(ExportSaving, WritesUnderTheNamesBytes) {
+    QTemporaryDir directory;
+    const QByteArray folder = QFile::encodeName(directory.path());
+    const QByteArray path = folder + "/\xff\xfe.png";
+    // QTemporaryDir cannot remove what it cannot name.
+    const auto removeFile = qScopeGuard([&path] { ::unlink(path.constData()); });
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing" : "new");
+        if (existing) {
+            ASSERT_EQ(::chmod(path.constData(), 0600), 0);
+        }
+        // QProcess passes arguments as text, so a shell passes the bytes.
+        const Finished run =
+            RunProgram(QStringLiteral("/bin/sh"),
+                       {"-c", "exec \"$0\" --today none \"$(printf '\\377\\376.png')\"",
+                        QStringLiteral(YEARCAL_EXPORT)},
+                       directory.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(RawEntries(folder), QByteArrayList({"\xff\xfe.png"}));
+        struct stat status {};
+        ASSERT_EQ(::stat(path.constData(), &status), 0) << "no file of the name given";
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        // A replaced file keeps its permissions.
+        EXPECT_EQ(status.st_mode & 0777, existing ? 0600u : 0666u & ~mask);
+        QFile file;
+        const int descriptor = ::open(path.constData(), O_RDONLY);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_TRUE(file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        EXPECT_FALSE(QImage::fromData(file.readAll(), "PNG").isNull());
+    }
+}
+
+struct FullDiskCase {
+    std::string name;
+    QString file;
+    bool existing;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A tmpfs of 1 MiB mounted over a temporary folder for one test and unmounted afterwards,
+// even when the test fails; only root may mount one. The mount is made in a mount
+// namespace of this thread's own, which the programs it starts inherit, so it vanishes
+// with the test process even when that dies before unmounting.
+class ExportFullDiskTest : public ::testing::TestWithParam<FullDiskCase> {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "a full disk is tested on a tmpfs that only root may mount; run as "
+                            "root (as CI does) to test it";
+        }
+        ASSERT_TRUE(mountPoint_.isValid());
+        if (!PrivateMounts()) {
+            GTEST_SKIP() << "cannot make a private mount namespace: " << std::strerror(errno);
+        }
+        if (::mount("tmpfs", qPrintable(mountPoint_.path()), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=1m,mode=0755") != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) {
+            EXPECT_EQ(::umount2(qPrintable(mountPoint_.path()), MNT_DETACH), 0)
+                << std::strerror(errno);
+        }
+    }
+    static bool PrivateMounts() {
+        static const bool made = ::unshare(CLONE_NEWNS) == 0 &&
+                                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        return made;
+    }
+    QString Path(const QString& name) const { return mountPoint_.filePath(name); }
+    QString Folder() const { return mountPoint_.path(); }
+
+    // Fills the file system to its last block.
+    void Fill() {
+        QFile filler(Path("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        struct statvfs space {};
+        ASSERT_EQ(::statvfs(qPrintable(Folder()), &space), 0);
+        ASSERT_EQ(space.f_bavail, 0u) << "the file system is not full";
+    }
+
+private:
+    QTemporaryDir mountPoint_;
+    bool mounted_ = false;
+};
+
+// The PNG and the PDF are smaller than 16 KiB, so they fit in QFileDevice's buffer: there
+// the failure shows only when the file is flushed.
+TEST_P(ExportFullDiskTest, FailsWithTheSystemsReasonAndKeepsTheOldFile) {
+    const FullDiskCase& c = GetParam();
+    QByteArray old;
+    if (c.existing) {
+        QTemporaryDir elsewhere;
+        const Finished run = RunExport({"--year", "2026", c.file}, elsewhere.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        old = ReadAll(elsewhere.filePath(c.file));
+        ASSERT_FALSE(old.isEmpty());
+        WriteAll(Path(c.file), old);
+    }
+    Fill();
+    const QStringList before = Entries(Folder());
+
+    const Finished run = RunExport({"--year", "2027", c.file}, Folder());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.toStdString(), "yearcal-export: cannot write " + c.file.toStdString() +
+                                         ": No space left on device\n");
+    EXPECT_EQ(Entries(Folder()), before);
+    if (c.existing) {
+        EXPECT_EQ(ReadAll(Path(c.file)), old) << "the existing file changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ExportFullDiskTest,
+                         ::testing::Values(FullDiskCase{"NewPng", "year.png", false},
+                                           FullDiskCase{"ExistingPng", "keep.png", true},
+                                           FullDiskCase{"NewSvg", "year.svg", false},
+                                           FullDiskCase{"ExistingSvg", "keep.svg", true},
+                                           FullDiskCase{"NewPdf", "year.pdf", false},
+                                           FullDiskCase{"ExistingPdf", "keep.pdf", true}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ExportOptions.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -421,10 +422,15 @@ void ApplyStoredLook(TVkYearCal& calendar, int year) {
     calendar.SetLines(true);
 }
 
-ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& calendar) {
+namespace {
+
+// The bytes of each argument, when known, name the file.
+ParsedArguments Parse(const QStringList& arguments, const QByteArrayList* bytes,
+                      TVkYearCal& calendar) {
     ParsedArguments parsed;
     Context context{calendar, parsed.Job};
     QStringList files;
+    qsizetype fileIndex = -1;
     // The format-bound options given, with their values, checked once the file is known.
     std::vector<std::pair<const Option*, QString>> bound;
     bool optionsEnded = false;
@@ -439,6 +445,7 @@ ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& c
                 return Failed(QStringLiteral("unknown option %1 (see --help)").arg(argument));
             }
             files << argument;
+            fileIndex = i;
             continue;
         }
         if (argument == QLatin1String("--")) {
@@ -482,6 +489,8 @@ ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& c
             QStringLiteral("one output FILE only, not %1").arg(files.join(QLatin1String(", "))));
     }
     parsed.Job.Output = files.front();
+    parsed.Job.OutputPath =
+        bytes != nullptr ? bytes->at(fileIndex) : QFile::encodeName(parsed.Job.Output);
     const std::optional<ExportFormat> format = FormatOf(parsed.Job.Output);
     if (!format) {
         return Failed(
@@ -498,6 +507,20 @@ ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& c
     }
     parsed.What = ParsedArguments::Action::Export;
     return parsed;
+}
+
+}  // namespace
+
+ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& calendar) {
+    return Parse(arguments, nullptr, calendar);
+}
+
+ParsedArguments ParseExportArguments(const QByteArrayList& arguments, TVkYearCal& calendar) {
+    QStringList texts;
+    for (const QByteArray& argument : arguments) {
+        texts << QFile::decodeName(argument);
+    }
+    return Parse(texts, &arguments, calendar);
 }
 
 QString ExportUsage(int defaultYear) {

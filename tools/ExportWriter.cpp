@@ -4,11 +4,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 
+#include "AtomicSave.h"
 #include "YearCal.h"
 
 namespace {
@@ -166,28 +166,10 @@ RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job) {
     return rendered;
 }
 
-QString WriteFileAtomically(const QString& path, const QByteArray& contents) {
-    QSaveFile file(path);
-    // Never write into the target itself, even where no temporary file can be made.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    }
-    if (file.write(contents) != contents.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(path, reason);
-    }
-    if (!file.commit()) {
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    }
-    return {};
-}
-
 QString WriteExport(TVkYearCal& calendar, const ExportJob& job) {
     const RenderedExport rendered = RenderExport(calendar, job);
     if (!rendered.Error.isEmpty()) {
         return QStringLiteral("%1: %2").arg(job.Output, rendered.Error);
     }
-    return WriteFileAtomically(job.Output, rendered.Contents);
+    return SaveFileAtomically(job.OutputPath, rendered.Contents);
 }
