@@ -180,14 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(c.Font()->Height(), -16);
                        EXPECT_EQ(c.Font()->Color(), clGrayText);
                    }},
-        // As "DecSize" below 1 hands them over: 0 asks for the default, a negative
-        // size becomes a positive cell height.
-        OptionCase{"FontSizeZero",
-                   {"--font-size", "0", "y.png"},
-                   [](Cal c, Job) { EXPECT_EQ(c.Font()->Height(), 0); }},
-        OptionCase{"FontSizeNegative",
-                   {"--font-size", "-3", "y.png"},
-                   [](Cal c, Job) { EXPECT_EQ(c.Font()->Height(), 4); }},
         OptionCase{
             "ColourForms",
             {"--color", "white", "--month-color", "ClTeal", "--week-color", "#102030",
@@ -215,6 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(c.VertMonthGap(), 255);
                        EXPECT_EQ(c.HorzMonthGap(), 1);
                    }},
+        OptionCase{"SmallestScale",
+                   {"--scale", "0.25", "y.png"},
+                   [](Cal, Job job) { EXPECT_EQ(job.Scale, 0.25); }},
         OptionCase{"TodayAndScale",
                    {"--today", "2024-02-29", "--scale", "1.5", "y.PNG"},
                    [](Cal, Job job) {
@@ -249,6 +244,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--", "--odd.svg"},
                    [](Cal, Job job) { EXPECT_EQ(job.Output, "--odd.svg"); }}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
+
+// The exporter takes a locale name exactly when the calendar shows that locale's names,
+// and empty, which asks for the built-in ones.
+TEST(ExportLocale, IsTakenWhereTheCalendarKnowsIt) {
+    for (const char* name :
+         {"", "C", "POSIX", "en_US", "de_DE", "ja_JP", "pt", "xx_YY", "en_", "12", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(name);
+        TVkYearCal calendar;
+        ApplyStoredLook(calendar, 2030);
+        const ParsedArguments parsed =
+            ParseExportArguments(QStringList({"--locale", name, "y.png"}), calendar);
+        const bool known = TVkYearCal::IsKnownLocale(QString::fromLatin1(name));
+        EXPECT_EQ(parsed.What == ParsedArguments::Action::Export, known || *name == '\0')
+            << parsed.Error.toStdString();
+        if (parsed.What == ParsedArguments::Action::Export) {
+            EXPECT_EQ(calendar.Locale(), QString::fromLatin1(name));
+        }
+    }
+    EXPECT_TRUE(TVkYearCal::IsKnownLocale("POSIX")) << "the case the two checks once split on";
+}
 
 // The defaults are the demonstration window's stored calendar, read from the real window.
 TEST(ExportDefaults, AreTheDemonstrationWindowsStoredCalendar) {
@@ -570,21 +585,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "--vert-month-gap 8px: accepted values are 1 to 255"},
         BadInput{"YearAbove9999",
                  {"--year", "10000", "keep.png"},
-                 "--year 10000: Argumento inválido para decodificação de data"},
-        // Mapped by the accessor to -1.
-        BadInput{"YearMappedBelow1",
-                 {"--year", "-1901", "keep.png"},
-                 "--year -1901: Argumento inválido para decodificação de data"},
+                 "--year 10000: the calendar draws the years 1 to 9999 (\"Argumento inválido "
+                 "para decodificação de data\")"},
         BadInput{"YearBeyond16Bits",
                  {"--year", "65536", "keep.png"},
-                 "--year 65536: Argumento inválido para decodificação de data"},
+                 "--year 65536: the calendar draws the years 1 to 9999 (\"Argumento inválido "
+                 "para decodificação de data\")"},
+        // The accessor would map these to 1895, 1900 and -1.
+        BadInput{"YearNegative",
+                 {"--year", "-5", "keep.png"},
+                 "--year -5: accepted values are the years 1 to 9999 (below 100, 1900 is added)"},
+        BadInput{"YearZero",
+                 {"--year", "0", "keep.png"},
+                 "--year 0: accepted values are the years 1 to 9999 (below 100, 1900 is added)"},
+        BadInput{"YearMappedBelow1",
+                 {"--year", "-1901", "keep.png"},
+                 "--year -1901: accepted values are the years 1 to 9999 (below 100, 1900 is "
+                 "added)"},
         BadInput{"YearNotANumber",
                  {"--year", "next", "keep.png"},
                  "--year next: accepted values are the years 1 to 9999 (below 100, 1900 is "
                  "added)"},
         BadInput{"FontSizeNotANumber",
                  {"--font-size", "8.5", "keep.png"},
-                 "--font-size 8.5: accepted values are whole numbers of points"},
+                 "--font-size 8.5: accepted values are whole numbers of points from 1"},
+        BadInput{"FontSizeZero",
+                 {"--font-size", "0", "keep.png"},
+                 "--font-size 0: accepted values are whole numbers of points from 1"},
+        BadInput{"FontSizeNegative",
+                 {"--font-size=-3", "keep.png"},
+                 "--font-size -3: accepted values are whole numbers of points from 1"},
         BadInput{"ColourUnknown",
                  {"--color", "beige", "keep.png"},
                  "--color beige: accepted values are colour names such as clSilver or silver, "
@@ -618,7 +648,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "YYYY-MM-DD[..YYYY-MM-DD]=COLOR with dates of the years 0001 to 9999"},
         BadInput{"ScaleZero",
                  {"--scale", "0", "keep.png"},
-                 "--scale 0: accepted values are numbers above 0 up to 16"},
+                 "--scale 0: accepted values are numbers from 0.25 to 16"},
+        // Once painted, a picture of no pixels.
+        BadInput{"ScaleTooSmall",
+                 {"--scale", "0.001", "keep.png"},
+                 "--scale 0.001: accepted values are numbers from 0.25 to 16"},
         BadInput{"PageUnknown",
                  {"--page", "A5", "keep.pdf"},
                  "--page A5: accepted values are A4, A3, Letter and Legal"},

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRegularExpression>
 #include <functional>
 #include <limits>
@@ -105,13 +104,14 @@ Option FlagOption(const char* name, const char* help, bool isDefault,
 
 std::optional<QString> ApplyYear(Context& context, const QString& value) {
     const std::optional<qlonglong> number = WholeNumber(value);
-    if (!number) {
+    // The accessor maps 0 and negative years into the 1900s; no one means that on a
+    // command line.
+    if (!number || *number < 1) {
         return Accepted(QStringLiteral("the years 1 to 9999 (below 100, 1900 is added)"));
     }
     // Beyond the accessor's 16 bits no year, mapped or not, lies in 1..9999.
     std::int16_t year = 0;
-    if (*number >= std::numeric_limits<std::int16_t>::min() &&
-        *number <= std::numeric_limits<std::int16_t>::max()) {
+    if (*number <= std::numeric_limits<std::int16_t>::max()) {
         context.calendar.SetYear(static_cast<std::int16_t>(*number));
         year = context.calendar.Year();
     }
@@ -119,16 +119,17 @@ std::optional<QString> ApplyYear(Context& context, const QString& value) {
     try {
         EncodeDate(year, 1, 1);
     } catch (const EConvertError& error) {
-        return QString::fromUtf8(error.what());
+        return QStringLiteral("the calendar draws the years 1 to 9999 (\"%1\")")
+            .arg(QString::fromUtf8(error.what()));
     }
     return std::nullopt;
 }
 
 std::optional<QString> ApplyFontSize(Context& context, const QString& value) {
-    // Sizes of 0 and below reach the font as the window's "DecSize" hands them over.
+    // The font takes sizes of 0 and below as the window's "DecSize" hands them over, but
+    // on a command line they only make the texts unreadable.
     const std::optional<qlonglong> points = WholeNumber(value);
-    if (points && *points >= std::numeric_limits<int>::min() &&
-        *points <= std::numeric_limits<int>::max()) {
+    if (points && *points >= 1 && *points <= std::numeric_limits<int>::max()) {
         TFont* font = context.calendar.Font();
         font->SetSize(static_cast<int>(*points));
         // A size whose pixel height does not fit the font saturates; it is not the size asked.
@@ -136,7 +137,7 @@ std::optional<QString> ApplyFontSize(Context& context, const QString& value) {
             return std::nullopt;
         }
     }
-    return Accepted(QStringLiteral("whole numbers of points"));
+    return Accepted(QStringLiteral("whole numbers of points from 1"));
 }
 
 std::optional<TDateTime> ParseDate(const QString& text) {
@@ -165,9 +166,9 @@ std::optional<QString> ApplyToday(Context& context, const QString& value) {
 
 std::optional<QString> ApplyLocale(Context& context, const QString& value) {
     // The calendar keeps any name and falls back to its built-in names for one it does not
-    // know; on the command line an unknown name is more likely a slip.
-    const QLocale locale(value);
-    if (!value.isEmpty() && locale.language() == QLocale::C && value != QLatin1String("C")) {
+    // know; on the command line an unknown name is more likely a slip. Empty asks for the
+    // built-in names.
+    if (!value.isEmpty() && !TVkYearCal::IsKnownLocale(value)) {
         return Accepted(QStringLiteral("locale names such as en_US, de_DE or ja_JP"));
     }
     context.calendar.SetLocale(value);
@@ -201,13 +202,16 @@ std::optional<QString> ApplyMark(Context& context, const QString& value) {
     return std::nullopt;
 }
 
+// Below a quarter even the smallest calendar's picture may round to no pixels at all.
+constexpr qreal kSmallestScale = 0.25;
 constexpr qreal kLargestScale = 16;
 
 std::optional<QString> ApplyScale(Context& context, const QString& value) {
     bool ok = false;
     const qreal scale = value.toDouble(&ok);
-    if (!ok || !(scale > 0) || scale > kLargestScale) {
-        return Accepted(QStringLiteral("numbers above 0 up to %1").arg(kLargestScale));
+    if (!ok || !(scale >= kSmallestScale && scale <= kLargestScale)) {
+        return Accepted(
+            QStringLiteral("numbers from %1 to %2").arg(kSmallestScale).arg(kLargestScale));
     }
     context.job.Scale = scale;
     return std::nullopt;
@@ -336,7 +340,7 @@ const std::vector<Option>& Options() {
          [](const TVkYearCal&, const ExportJob&) { return QStringLiteral("the system date"); },
          ApplyToday, std::nullopt},
         {QStringLiteral("--scale"), QStringLiteral("R"),
-         QStringLiteral("PNG: the device pixel ratio; the image has R times the pixels each way"),
+         QStringLiteral("PNG: the device pixel ratio, 0.25 to 16; R times the pixels each way"),
          [](const TVkYearCal&, const ExportJob& job) { return QString::number(job.Scale); },
          ApplyScale, ExportFormat::Png},
         {QStringLiteral("--page"), QStringLiteral("A4|A3|Letter|Legal"),
