@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "ExportOptions.h"
+#include "ExportWriter.h"
 #include "Unit1.h"
 
 namespace {
@@ -446,9 +448,9 @@ TEST_P(ExportPdfTest, HoldsTheYearAsTextCentredOnThePage) {
     }
     const PageCase& c = GetParam();
     QTemporaryDir directory;
-    Finished run =
-        RunExport(QStringList({"--today", "none"}) + c.arguments + QStringList({"year.pdf"}),
-                  directory.path());
+    Finished run = RunExport(
+        QStringList({"--today", "none", "--no-title"}) + c.arguments + QStringList({"year.pdf"}),
+        directory.path());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     run = RunProgram(pdftotext, {"-raw", "year.pdf", "-"}, directory.path());
@@ -504,6 +506,132 @@ INSTANTIATE_TEST_SUITE_P(
                                true},
                       PageCase{"LegalPortrait", {"--page=legal", "--portrait"}, {612, 1008}}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
+
+struct HeadingCase {
+    std::string name;
+    QStringList arguments;
+    QStringList heading;  // its words
+    int columns;
+};
+
+void PrintTo(const HeadingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportPdfHeadingTest : public ::testing::TestWithParam<HeadingCase> {};
+
+// The heading stands above the calendar, centred on the page; a portrait page has three
+// columns of months unless they are given.
+TEST_P(ExportPdfHeadingTest, NamesTheYearAboveTheCalendar) {
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty()) {
+        GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
+    }
+    const HeadingCase& c = GetParam();
+    QTemporaryDir directory;
+    Finished run = RunExport(QStringList({"--year", "2027", "--today", "none"}) + c.arguments +
+                                 QStringList({"year.pdf"}),
+                             directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    run = RunProgram(pdftotext, {"-raw", "year.pdf", "-"}, directory.path());
+    EXPECT_EQ(run.out.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
+              c.heading + CalendarTexts(2027));
+
+    run = RunProgram(pdftotext, {"-bbox", "year.pdf", "-"}, directory.path());
+    const QRegularExpressionMatch page =
+        QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(run.out);
+    ASSERT_TRUE(page.hasMatch()) << run.out.toStdString();
+    QRectF headingBox;
+    qreal calendarTop = 1e9;
+    std::vector<qreal> titleRows;  // the top of each month's name
+    QRegularExpressionMatchIterator words =
+        QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                          "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<"))
+            .globalMatch(run.out);
+    while (words.hasNext()) {
+        const QRegularExpressionMatch word = words.next();
+        const QRectF box(QPointF(word.captured(1).toDouble(), word.captured(2).toDouble()),
+                         QPointF(word.captured(3).toDouble(), word.captured(4).toDouble()));
+        if (c.heading.contains(word.captured(5))) {
+            headingBox |= box;
+        } else {
+            calendarTop = std::min(calendarTop, box.top());
+        }
+        for (int month = 1; month <= 12; ++month) {
+            if (word.captured(5) == LongMonthName(month)) {
+                titleRows.push_back(box.top());
+            }
+        }
+    }
+    ASSERT_EQ(titleRows.size(), 12u);
+    EXPECT_EQ(std::count_if(titleRows.begin(), titleRows.end(),
+                            [&](qreal top) { return std::abs(top - titleRows.front()) < 0.5; }),
+              c.columns);
+    if (!c.heading.isEmpty()) {
+        EXPECT_LT(headingBox.bottom(), calendarTop);
+        EXPECT_NEAR(headingBox.center().x(), page.captured(1).toDouble() / 2, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ExportPdfHeadingTest,
+    ::testing::Values(
+        HeadingCase{"TheYearByDefault", {}, {"2027"}, 4},
+        HeadingCase{"TitleGiven", {"--title", "Férias de 2027"}, {"Férias", "de", "2027"}, 4},
+        HeadingCase{"NoTitle", {"--no-title"}, {}, 4},
+        HeadingCase{"PortraitThreeColumns", {"--portrait"}, {"2027"}, 3},
+        HeadingCase{"PortraitColumnsGiven", {"--portrait", "--num-columns", "4"}, {"2027"}, 4}),
+    [](const ::testing::TestParamInfo<HeadingCase>& info) { return info.param.name; });
+
+QImage RenderedPng(const QStringList& arguments) {
+    TVkYearCal calendar;
+    ApplyStoredLook(calendar, 2027);
+    const ParsedArguments parsed =
+        ParseExportArguments(QStringList({"--today", "none"}) + arguments, calendar);
+    if (parsed.What != ParsedArguments::Action::Export) {
+        ADD_FAILURE() << parsed.Error.toStdString();
+        return {};
+    }
+    return QImage::fromData(RenderExport(calendar, parsed.Job).Contents, "PNG");
+}
+
+// A PNG or an SVG is the calendar alone unless a title is given; then the title stands
+// above the calendar's own pixels or texts.
+TEST(ExportHeading, OnPngAndSvgOnlyWhenGiven) {
+    const QImage plain = RenderedPng({"y.png"});
+    const QImage titled = RenderedPng({"--title", "Plano", "y.png"});
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(titled.isNull());
+    EXPECT_EQ(titled.width(), plain.width());
+    ASSERT_GT(titled.height(), plain.height());
+    const int band = titled.height() - plain.height();
+    EXPECT_EQ(DifferingPixels(titled.copy(0, band, plain.width(), plain.height()), plain), 0);
+    const QImage top =
+        titled.copy(0, 0, titled.width(), band).convertToFormat(QImage::Format_RGB32);
+    qsizetype navy = 0;
+    for (int y = 0; y < top.height(); ++y) {
+        for (int x = 0; x < top.width(); ++x) {
+            navy += top.pixel(x, y) == qRgb(0, 0, 128) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(navy, 0) << "no title in the month titles' colour";
+
+    QTemporaryDir directory;
+    const Finished run =
+        RunExport({"--year", "2027", "--title", "Plano", "year.svg"}, directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile file(directory.filePath("year.svg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&file);
+    QStringList texts;
+    while (!svg.atEnd()) {
+        if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == u"text") {
+            texts << svg.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    EXPECT_EQ(texts, QStringList({"Plano"}) + CalendarTexts(2027));
+}
 
 struct BadInput {
     std::string name;

@@ -347,9 +347,21 @@ const std::vector<Option>& Options() {
          QStringLiteral("PDF: the paper size; the calendar is centred and fills the margins"),
          [](const TVkYearCal&, const ExportJob& job) { return PageNameOf(job.Page); }, ApplyPage,
          ExportFormat::Pdf},
+        {QStringLiteral("--title"), QStringLiteral("TEXT"),
+         QStringLiteral("a heading above the calendar"),
+         [](const TVkYearCal&, const ExportJob&) {
+             return QStringLiteral("the year on a PDF page, none on PNG and SVG");
+         },
+         [](Context& context, const QString& value) -> std::optional<QString> {
+             context.job.Title = value;
+             return std::nullopt;
+         },
+         std::nullopt},
+        FlagOption("--no-title", "no heading, on a PDF page either", false,
+                   [](Context& context) { context.job.Title = QString(); }),
         FlagOption(
-            "--portrait", "PDF: the page upright", false,
-            [](Context& context) { context.job.Orientation = QPageLayout::Portrait; },
+            "--portrait", "PDF: the page upright; three columns unless --num-columns is given",
+            false, [](Context& context) { context.job.Orientation = QPageLayout::Portrait; },
             ExportFormat::Pdf),
         FlagOption(
             "--landscape", "PDF: the page on its side", true,
@@ -435,6 +447,7 @@ ParsedArguments Parse(const QStringList& arguments, const QByteArrayList* bytes,
     Context context{calendar, parsed.Job};
     QStringList files;
     qsizetype fileIndex = -1;
+    bool columnsGiven = false;
     // The format-bound options given, with their values, checked once the file is known.
     std::vector<std::pair<const Option*, QString>> bound;
     bool optionsEnded = false;
@@ -481,6 +494,7 @@ ParsedArguments Parse(const QStringList& arguments, const QByteArrayList* bytes,
         if (const std::optional<QString> refused = option->apply(context, value)) {
             return Failed(QStringLiteral("%1 %2: %3").arg(name, value, *refused));
         }
+        columnsGiven = columnsGiven || name == QLatin1String("--num-columns");
         if (option->only) {
             bound.emplace_back(option, value);
         }
@@ -508,6 +522,11 @@ ParsedArguments Parse(const QStringList& arguments, const QByteArrayList* bytes,
             return Failed(QStringLiteral("%1: only for %2 output, not for %3")
                               .arg(given, FormatName(*option->only), parsed.Job.Output));
         }
+    }
+    // Three columns suit an upright page better than four.
+    if (*format == ExportFormat::Pdf && parsed.Job.Orientation == QPageLayout::Portrait &&
+        !columnsGiven) {
+        calendar.SetNumColumns(3);
     }
     parsed.What = ParsedArguments::Action::Export;
     return parsed;

@@ -22,6 +22,9 @@ struct ExportJob {
     ExportFormat Format = ExportFormat::Png;
     // Unset: the system date. 0: no day is today, so none is marked.
     std::optional<TDateTime> Today;
+    // The heading above the calendar. Unset: the year on a PDF page, none on a PNG or an
+    // SVG; empty: none.
+    std::optional<QString> Title;
     // PNG only: the device pixel ratio.
     qreal Scale = 1;
     // PDF only.
