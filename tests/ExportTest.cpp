@@ -156,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Cal c, Job job) {
                        EXPECT_EQ(c.Year(), 2030);
                        EXPECT_EQ(job.Output, "year.png");
+                       EXPECT_EQ(job.OutputPath, "year.png");
                        EXPECT_EQ(job.Format, ExportFormat::Png);
                        EXPECT_FALSE(job.Today.has_value());
                        EXPECT_EQ(job.Scale, 1);

@@ -250,7 +250,7 @@ std::optional<QString> ApplyPage(Context& context, const QString& value) {
 const std::vector<Option>& Options() {
     static const std::vector<Option> options = {
         {QStringLiteral("--year"), QStringLiteral("N"),
-         QStringLiteral("the year shown; below 100, 1900 is added"),
+         QStringLiteral("the year shown, 1 to 9999; below 100, 1900 is added"),
          [](const TVkYearCal& c, const ExportJob&) {
              return QStringLiteral("%1, the current year").arg(c.Year());
          },
@@ -266,7 +266,7 @@ const std::vector<Option>& Options() {
          },
          std::nullopt},
         {QStringLiteral("--font-size"), QStringLiteral("POINTS"),
-         QStringLiteral("the font size at 96 pixels per inch; its \"8\" sets the layout"),
+         QStringLiteral("the font size from 1, at 96 pixels per inch; its \"8\" sets the layout"),
          [](const TVkYearCal& c, const ExportJob&) { return QString::number(c.Font()->Size()); },
          ApplyFontSize, std::nullopt},
         ColorOption(
