@@ -1,10 +1,19 @@
 #include "YearCalDesignerPlugin.h"
 
+#include <QDebug>
 #include <QIcon>
 
+#include "ErrorReporting.h"
 #include "YearCal.h"
 
 YearCalDesignerPlugin::YearCalDesignerPlugin(QObject* parent) : QObject(parent) {}
+
+YearCalDesignerPlugin::~YearCalDesignerPlugin() {
+    // The receiver is code of this plugin, which may be unloaded after it.
+    if (routesErrors_) {
+        ErrorReporting::SetReceiver({});
+    }
+}
 
 QString YearCalDesignerPlugin::name() const {
     return QStringLiteral("TVkYearCal");
@@ -44,8 +53,22 @@ bool YearCalDesignerPlugin::isInitialized() const {
     return initialized_;
 }
 
-void YearCalDesignerPlugin::initialize(QDesignerFormEditorInterface*) {
+void YearCalDesignerPlugin::initialize(QDesignerFormEditorInterface* core) {
+    if (initialized_) {
+        return;
+    }
     initialized_ = true;
+    // Only Designer hands over its form editor; a program that loads the plugin through
+    // QUiLoader keeps its own reporting. In Designer's form editor a calendar paints
+    // whatever Year the form holds, and an application-modal error dialog there would
+    // stop the editing: the messages go where Designer's own warnings go, with the prefix
+    // by which Designer shows them in its non-modal message window.
+    if (core != nullptr) {
+        ErrorReporting::SetReceiver([](const QString& message) {
+            qWarning().noquote() << QStringLiteral("Designer: TVkYearCal: %1").arg(message);
+        });
+        routesErrors_ = true;
+    }
 }
 
 QString YearCalDesignerPlugin::domXml() const {

@@ -11,6 +11,7 @@ class YearCalDesignerPlugin : public QObject, public QDesignerCustomWidgetInterf
 
 public:
     explicit YearCalDesignerPlugin(QObject* parent = nullptr);
+    ~YearCalDesignerPlugin() override;
 
     QString name() const override;
     QString group() const override;
@@ -26,4 +27,6 @@ public:
 
 private:
     bool initialized_ = false;
+    // Whether the calendar's error reports go to Designer's warnings.
+    bool routesErrors_ = false;
 };

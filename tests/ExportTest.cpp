@@ -1,7 +1,15 @@
 // The exporter: its options reach the calendar through the accessors, its files hold what
 // the screen shows (PNG) or the same texts and lines as vectors (SVG, PDF), and bad input
 // fails with one line, exit code 2 and no file.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -10,16 +18,21 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ExportOptions.h"
+#include "ExportWriter.h"
 #include "Unit1.h"
 
 namespace {
@@ -143,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Cal c, Job job) {
                        EXPECT_EQ(c.Year(), 2030);
                        EXPECT_EQ(job.Output, "year.png");
+                       EXPECT_EQ(job.OutputPath, "year.png");
                        EXPECT_EQ(job.Format, ExportFormat::Png);
                        EXPECT_FALSE(job.Today.has_value());
                        EXPECT_EQ(job.Scale, 1);
@@ -169,14 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(c.Font()->Height(), -16);
                        EXPECT_EQ(c.Font()->Color(), clGrayText);
                    }},
-        // As "DecSize" below 1 hands them over: 0 asks for the default, a negative
-        // size becomes a positive cell height.
-        OptionCase{"FontSizeZero",
-                   {"--font-size", "0", "y.png"},
-                   [](Cal c, Job) { EXPECT_EQ(c.Font()->Height(), 0); }},
-        OptionCase{"FontSizeNegative",
-                   {"--font-size", "-3", "y.png"},
-                   [](Cal c, Job) { EXPECT_EQ(c.Font()->Height(), 4); }},
         OptionCase{
             "ColourForms",
             {"--color", "white", "--month-color", "ClTeal", "--week-color", "#102030",
@@ -204,6 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(c.VertMonthGap(), 255);
                        EXPECT_EQ(c.HorzMonthGap(), 1);
                    }},
+        OptionCase{"SmallestScale",
+                   {"--scale", "0.25", "y.png"},
+                   [](Cal, Job job) { EXPECT_EQ(job.Scale, 0.25); }},
         OptionCase{"TodayAndScale",
                    {"--today", "2024-02-29", "--scale", "1.5", "y.PNG"},
                    [](Cal, Job job) {
@@ -238,6 +247,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--", "--odd.svg"},
                    [](Cal, Job job) { EXPECT_EQ(job.Output, "--odd.svg"); }}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
+
+// The exporter takes a locale name exactly when the calendar shows that locale's names,
+// and empty, which asks for the built-in ones.
+TEST(ExportLocale, IsTakenWhereTheCalendarKnowsIt) {
+    for (const char* name :
+         {"", "C", "POSIX", "en_US", "de_DE", "ja_JP", "pt", "xx_YY", "en_", "12", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(name);
+        TVkYearCal calendar;
+        ApplyStoredLook(calendar, 2030);
+        const ParsedArguments parsed =
+            ParseExportArguments(QStringList({"--locale", name, "y.png"}), calendar);
+        const bool known = TVkYearCal::IsKnownLocale(QString::fromLatin1(name));
+        EXPECT_EQ(parsed.What == ParsedArguments::Action::Export, known || *name == '\0')
+            << parsed.Error.toStdString();
+        if (parsed.What == ParsedArguments::Action::Export) {
+            EXPECT_EQ(calendar.Locale(), QString::fromLatin1(name));
+        }
+    }
+    EXPECT_TRUE(TVkYearCal::IsKnownLocale("POSIX")) << "the case the two checks once split on";
+}
 
 // The defaults are the demonstration window's stored calendar, read from the real window.
 TEST(ExportDefaults, AreTheDemonstrationWindowsStoredCalendar) {
@@ -420,9 +449,9 @@ TEST_P(ExportPdfTest, HoldsTheYearAsTextCentredOnThePage) {
     }
     const PageCase& c = GetParam();
     QTemporaryDir directory;
-    Finished run =
-        RunExport(QStringList({"--today", "none"}) + c.arguments + QStringList({"year.pdf"}),
-                  directory.path());
+    Finished run = RunExport(
+        QStringList({"--today", "none", "--no-title"}) + c.arguments + QStringList({"year.pdf"}),
+        directory.path());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     run = RunProgram(pdftotext, {"-raw", "year.pdf", "-"}, directory.path());
@@ -478,6 +507,132 @@ INSTANTIATE_TEST_SUITE_P(
                                true},
                       PageCase{"LegalPortrait", {"--page=legal", "--portrait"}, {612, 1008}}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
+
+struct HeadingCase {
+    std::string name;
+    QStringList arguments;
+    QStringList heading;  // its words
+    int columns;
+};
+
+void PrintTo(const HeadingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportPdfHeadingTest : public ::testing::TestWithParam<HeadingCase> {};
+
+// The heading stands above the calendar, centred on the page; a portrait page has three
+// columns of months unless they are given.
+TEST_P(ExportPdfHeadingTest, NamesTheYearAboveTheCalendar) {
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty()) {
+        GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
+    }
+    const HeadingCase& c = GetParam();
+    QTemporaryDir directory;
+    Finished run = RunExport(QStringList({"--year", "2027", "--today", "none"}) + c.arguments +
+                                 QStringList({"year.pdf"}),
+                             directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    run = RunProgram(pdftotext, {"-raw", "year.pdf", "-"}, directory.path());
+    EXPECT_EQ(run.out.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
+              c.heading + CalendarTexts(2027));
+
+    run = RunProgram(pdftotext, {"-bbox", "year.pdf", "-"}, directory.path());
+    const QRegularExpressionMatch page =
+        QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(run.out);
+    ASSERT_TRUE(page.hasMatch()) << run.out.toStdString();
+    QRectF headingBox;
+    qreal calendarTop = 1e9;
+    std::vector<qreal> titleRows;  // the top of each month's name
+    QRegularExpressionMatchIterator words =
+        QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                          "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<"))
+            .globalMatch(run.out);
+    while (words.hasNext()) {
+        const QRegularExpressionMatch word = words.next();
+        const QRectF box(QPointF(word.captured(1).toDouble(), word.captured(2).toDouble()),
+                         QPointF(word.captured(3).toDouble(), word.captured(4).toDouble()));
+        if (c.heading.contains(word.captured(5))) {
+            headingBox |= box;
+        } else {
+            calendarTop = std::min(calendarTop, box.top());
+        }
+        for (int month = 1; month <= 12; ++month) {
+            if (word.captured(5) == LongMonthName(month)) {
+                titleRows.push_back(box.top());
+            }
+        }
+    }
+    ASSERT_EQ(titleRows.size(), 12u);
+    EXPECT_EQ(std::count_if(titleRows.begin(), titleRows.end(),
+                            [&](qreal top) { return std::abs(top - titleRows.front()) < 0.5; }),
+              c.columns);
+    if (!c.heading.isEmpty()) {
+        EXPECT_LT(headingBox.bottom(), calendarTop);
+        EXPECT_NEAR(headingBox.center().x(), page.captured(1).toDouble() / 2, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ExportPdfHeadingTest,
+    ::testing::Values(
+        HeadingCase{"TheYearByDefault", {}, {"2027"}, 4},
+        HeadingCase{"TitleGiven", {"--title", "Férias de 2027"}, {"Férias", "de", "2027"}, 4},
+        HeadingCase{"NoTitle", {"--no-title"}, {}, 4},
+        HeadingCase{"PortraitThreeColumns", {"--portrait"}, {"2027"}, 3},
+        HeadingCase{"PortraitColumnsGiven", {"--portrait", "--num-columns", "4"}, {"2027"}, 4}),
+    [](const ::testing::TestParamInfo<HeadingCase>& info) { return info.param.name; });
+
+QImage RenderedPng(const QStringList& arguments) {
+    TVkYearCal calendar;
+    ApplyStoredLook(calendar, 2027);
+    const ParsedArguments parsed =
+        ParseExportArguments(QStringList({"--today", "none"}) + arguments, calendar);
+    if (parsed.What != ParsedArguments::Action::Export) {
+        ADD_FAILURE() << parsed.Error.toStdString();
+        return {};
+    }
+    return QImage::fromData(RenderExport(calendar, parsed.Job).Contents, "PNG");
+}
+
+// A PNG or an SVG is the calendar alone unless a title is given; then the title stands
+// above the calendar's own pixels or texts.
+TEST(ExportHeading, OnPngAndSvgOnlyWhenGiven) {
+    const QImage plain = RenderedPng({"y.png"});
+    const QImage titled = RenderedPng({"--title", "Plano", "y.png"});
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(titled.isNull());
+    EXPECT_EQ(titled.width(), plain.width());
+    ASSERT_GT(titled.height(), plain.height());
+    const int band = titled.height() - plain.height();
+    EXPECT_EQ(DifferingPixels(titled.copy(0, band, plain.width(), plain.height()), plain), 0);
+    const QImage top =
+        titled.copy(0, 0, titled.width(), band).convertToFormat(QImage::Format_RGB32);
+    qsizetype navy = 0;
+    for (int y = 0; y < top.height(); ++y) {
+        for (int x = 0; x < top.width(); ++x) {
+            navy += top.pixel(x, y) == qRgb(0, 0, 128) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(navy, 0) << "no title in the month titles' colour";
+
+    QTemporaryDir directory;
+    const Finished run =
+        RunExport({"--year", "2027", "--title", "Plano", "year.svg"}, directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile file(directory.filePath("year.svg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&file);
+    QStringList texts;
+    while (!svg.atEnd()) {
+        if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == u"text") {
+            texts << svg.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    EXPECT_EQ(texts, QStringList({"Plano"}) + CalendarTexts(2027));
+}
 
 struct BadInput {
     std::string name;
@@ -559,21 +714,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "--vert-month-gap 8px: accepted values are 1 to 255"},
         BadInput{"YearAbove9999",
                  {"--year", "10000", "keep.png"},
-                 "--year 10000: Argumento inválido para decodificação de data"},
-        // Mapped by the accessor to -1.
-        BadInput{"YearMappedBelow1",
-                 {"--year", "-1901", "keep.png"},
-                 "--year -1901: Argumento inválido para decodificação de data"},
+                 "--year 10000: the calendar draws the years 1 to 9999 (\"Argumento inválido "
+                 "para decodificação de data\")"},
         BadInput{"YearBeyond16Bits",
                  {"--year", "65536", "keep.png"},
-                 "--year 65536: Argumento inválido para decodificação de data"},
+                 "--year 65536: the calendar draws the years 1 to 9999 (\"Argumento inválido "
+                 "para decodificação de data\")"},
+        // The accessor would map these to 1895, 1900 and -1.
+        BadInput{"YearNegative",
+                 {"--year", "-5", "keep.png"},
+                 "--year -5: accepted values are the years 1 to 9999 (below 100, 1900 is added)"},
+        BadInput{"YearZero",
+                 {"--year", "0", "keep.png"},
+                 "--year 0: accepted values are the years 1 to 9999 (below 100, 1900 is added)"},
+        BadInput{"YearMappedBelow1",
+                 {"--year", "-1901", "keep.png"},
+                 "--year -1901: accepted values are the years 1 to 9999 (below 100, 1900 is "
+                 "added)"},
         BadInput{"YearNotANumber",
                  {"--year", "next", "keep.png"},
                  "--year next: accepted values are the years 1 to 9999 (below 100, 1900 is "
                  "added)"},
         BadInput{"FontSizeNotANumber",
                  {"--font-size", "8.5", "keep.png"},
-                 "--font-size 8.5: accepted values are whole numbers of points"},
+                 "--font-size 8.5: accepted values are whole numbers of points from 1"},
+        BadInput{"FontSizeZero",
+                 {"--font-size", "0", "keep.png"},
+                 "--font-size 0: accepted values are whole numbers of points from 1"},
+        BadInput{"FontSizeNegative",
+                 {"--font-size=-3", "keep.png"},
+                 "--font-size -3: accepted values are whole numbers of points from 1"},
         BadInput{"ColourUnknown",
                  {"--color", "beige", "keep.png"},
                  "--color beige: accepted values are colour names such as clSilver or silver, "
@@ -607,7 +777,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "YYYY-MM-DD[..YYYY-MM-DD]=COLOR with dates of the years 0001 to 9999"},
         BadInput{"ScaleZero",
                  {"--scale", "0", "keep.png"},
-                 "--scale 0: accepted values are numbers above 0 up to 16"},
+                 "--scale 0: accepted values are numbers from 0.25 to 16"},
+        // Once painted, a picture of no pixels.
+        BadInput{"ScaleTooSmall",
+                 {"--scale", "0.001", "keep.png"},
+                 "--scale 0.001: accepted values are numbers from 0.25 to 16"},
         BadInput{"PageUnknown",
                  {"--page", "A5", "keep.pdf"},
                  "--page A5: accepted values are A4, A3, Letter and Legal"},
@@ -627,10 +801,210 @@ INSTANTIATE_TEST_SUITE_P(
                  "cannot write missing/year.png: No such file or directory"},
         BadInput{"TargetIsAFolder",
                  {"folder.png"},
-                 "cannot write folder.png: Filename refers to a directory"},
+                 "cannot write folder.png: it is a directory, not a regular file"},
         BadInput{"ParentIsAFile",
                  {"plain.txt/year.png"},
                  "cannot write plain.txt/year.png: Not a directory"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------
+// Saving: whole or not at all, under the name given, never over what is not a file.
+
+// The type of what the name leads to, without following a last link.
+mode_t TypeOf(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// A FIFO, a device reached through a link and a folder stay what they are.
+TEST(ExportSaving, RefusesTargetsThatAreNotRegularFiles) {
+    struct Target {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+        mode_t type;
+        const char* kind;
+    };
+    const Target targets[] = {
+        {"pipe.png", [](const QString& path) { return ::mkfifo(qPrintable(path), 0644) == 0; },
+         S_IFIFO, "a FIFO"},
+        // Made here rather than linked to /dev/null, which a faulty exporter running as root
+        // would replace.
+        {"null.svg",
+         [](const QString& path) {
+             return ::mknod(qPrintable(path), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         },
+         S_IFCHR, "a device"},
+        {"folder.pdf", [](const QString& path) { return QDir().mkdir(path); }, S_IFDIR,
+         "a directory"},
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.name);
+        QTemporaryDir directory;
+        const QString path = directory.filePath(target.name);
+        if (!target.make(path)) {
+            ADD_FAILURE_AT(__FILE__, __LINE__) << "cannot make " << target.name;
+            continue;
+        }
+        const Finished run = RunExport({target.name}, directory.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.toStdString(),
+                  QStringLiteral("yearcal-export: cannot write %1: it is %2, not a "
+                                 "regular file\n")
+                      .arg(target.name, target.kind)
+                      .toStdString());
+        EXPECT_EQ(TypeOf(path), target.type);
+        EXPECT_EQ(Entries(directory.path()), QStringList({target.name}));
+    }
+}
+
+// The names in a folder as the system holds them; QDir drops names that are not text.
+QByteArrayList RawEntries(const QByteArray& folder) {
+    QByteArrayList names;
+    if (DIR* listing = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..") {
+                names << name;
+            }
+        }
+        ::closedir(listing);
+    }
+    return names;
+}
+
+// A name that is not valid UTF-8 is the name written, new or replaced; Qt alone would
+// write it as U+FFFD U+FFFD.png.
+TEST(ExportSaving, WritesUnderTheNamesBytes) {
+    QTemporaryDir directory;
+    const QByteArray folder = QFile::encodeName(directory.path());
+    const QByteArray path = folder + "/\xff\xfe.png";
+    // QTemporaryDir cannot remove what it cannot name.
+    const auto removeFile = qScopeGuard([&path] { ::unlink(path.constData()); });
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing" : "new");
+        if (existing) {
+            ASSERT_EQ(::chmod(path.constData(), 0600), 0);
+        }
+        // QProcess passes arguments as text, so a shell passes the bytes.
+        const Finished run =
+            RunProgram(QStringLiteral("/bin/sh"),
+                       {"-c", "exec \"$0\" --today none \"$(printf '\\377\\376.png')\"",
+                        QStringLiteral(YEARCAL_EXPORT)},
+                       directory.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(RawEntries(folder), QByteArrayList({"\xff\xfe.png"}));
+        struct stat status {};
+        ASSERT_EQ(::stat(path.constData(), &status), 0) << "no file of the name given";
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        // A replaced file keeps its permissions.
+        EXPECT_EQ(status.st_mode & 0777, existing ? 0600u : 0666u & ~mask);
+        QFile file;
+        const int descriptor = ::open(path.constData(), O_RDONLY);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_TRUE(file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        EXPECT_FALSE(QImage::fromData(file.readAll(), "PNG").isNull());
+    }
+}
+
+struct FullDiskCase {
+    std::string name;
+    QString file;
+    bool existing;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A tmpfs of 1 MiB mounted over a temporary folder for one test and unmounted afterwards,
+// even when the test fails; only root may mount one. The mount is made in a mount
+// namespace of this thread's own, which the programs it starts inherit, so it vanishes
+// with the test process even when that dies before unmounting.
+class ExportFullDiskTest : public ::testing::TestWithParam<FullDiskCase> {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "a full disk is tested on a tmpfs that only root may mount; run as "
+                            "root (as CI does) to test it";
+        }
+        ASSERT_TRUE(mountPoint_.isValid());
+        if (!PrivateMounts()) {
+            GTEST_SKIP() << "cannot make a private mount namespace: " << std::strerror(errno);
+        }
+        if (::mount("tmpfs", qPrintable(mountPoint_.path()), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=1m,mode=0755") != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) {
+            EXPECT_EQ(::umount2(qPrintable(mountPoint_.path()), MNT_DETACH), 0)
+                << std::strerror(errno);
+        }
+    }
+    static bool PrivateMounts() {
+        static const bool made = ::unshare(CLONE_NEWNS) == 0 &&
+                                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        return made;
+    }
+    QString Path(const QString& name) const { return mountPoint_.filePath(name); }
+    QString Folder() const { return mountPoint_.path(); }
+
+    // Fills the file system to its last block.
+    void Fill() {
+        QFile filler(Path("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        struct statvfs space {};
+        ASSERT_EQ(::statvfs(qPrintable(Folder()), &space), 0);
+        ASSERT_EQ(space.f_bavail, 0u) << "the file system is not full";
+    }
+
+private:
+    QTemporaryDir mountPoint_;
+    bool mounted_ = false;
+};
+
+// The PNG and the PDF are smaller than 16 KiB, so they fit in QFileDevice's buffer: there
+// the failure shows only when the file is flushed.
+TEST_P(ExportFullDiskTest, FailsWithTheSystemsReasonAndKeepsTheOldFile) {
+    const FullDiskCase& c = GetParam();
+    QByteArray old;
+    if (c.existing) {
+        QTemporaryDir elsewhere;
+        const Finished run = RunExport({"--year", "2026", c.file}, elsewhere.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        old = ReadAll(elsewhere.filePath(c.file));
+        ASSERT_FALSE(old.isEmpty());
+        WriteAll(Path(c.file), old);
+    }
+    Fill();
+    const QStringList before = Entries(Folder());
+
+    const Finished run = RunExport({"--year", "2027", c.file}, Folder());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.toStdString(), "yearcal-export: cannot write " + c.file.toStdString() +
+                                         ": No space left on device\n");
+    EXPECT_EQ(Entries(Folder()), before);
+    if (c.existing) {
+        EXPECT_EQ(ReadAll(Path(c.file)), old) << "the existing file changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ExportFullDiskTest,
+                         ::testing::Values(FullDiskCase{"NewPng", "year.png", false},
+                                           FullDiskCase{"ExistingPng", "keep.png", true},
+                                           FullDiskCase{"NewSvg", "year.svg", false},
+                                           FullDiskCase{"ExistingSvg", "keep.svg", true},
+                                           FullDiskCase{"NewPdf", "year.pdf", false},
+                                           FullDiskCase{"ExistingPdf", "keep.pdf", true}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

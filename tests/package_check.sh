@@ -2,8 +2,10 @@
 # Checks the installed package from outside the source tree: installs the build into a
 # fresh prefix whose path has spaces (twice, as a reinstall does), builds the embedding
 # example and a Designer-saved form against that prefix alone, runs them on the
-# offscreen platform, loads the installed Designer plugin, builds with pkg-config, and
-# checks that a consumer without Qt 6 gets CMake's message about Qt6.
+# offscreen platform, loads the installed Designer plugin, checks that the library, the
+# pkg-config file and the plugin lie in folders that agree as Qt's own do, builds with
+# pkg-config (run through an rpath and through LD_LIBRARY_PATH), and checks that a consumer
+# without Qt 6 gets CMake's message about Qt6.
 #
 # Usage: package_check.sh BUILD_DIR SOURCE_DIR [extra compiler and linker flags]
 set -euo pipefail
@@ -44,23 +46,39 @@ for size in "${BASH_REMATCH[@]:1}"; do
     [ "$size" -gt 0 ] || fail "a calendar of the embedding example did not size itself: $output"
 done
 
+# The library's folder holds the pkg-config file, and the Designer plugin lies in
+# designer/ of Qt's plugin folder placed relative to it as Qt's own is to Qt's library
+# folder (qt6/plugins on Debian).
+library=$(find "$prefix" -name 'libyearcal.so.*' -type f)
+[ "$(wc -l <<<"$library")" = 1 ] && [ -n "$library" ] || fail "not one libyearcal under $prefix"
+libdir=$(dirname "$library")
+qtpaths=$(command -v qtpaths6 || command -v qtpaths || echo /usr/lib/qt6/bin/qtpaths)
+qt_plugins=$(realpath --relative-to="$("$qtpaths" --query QT_INSTALL_LIBS)" \
+    "$("$qtpaths" --query QT_INSTALL_PLUGINS)")
+plugin="$libdir/$qt_plugins/designer/libyearcal-designer.so"
+[ -f "$plugin" ] || fail "no Designer plugin at $plugin: $(find "$prefix" -name '*designer*')"
+
 consumer package "$source/tests/package"
-plugin=$(find "$prefix" -path '*/designer/libyearcal-designer.so')
-[ -n "$plugin" ] || fail "no Designer plugin installed under $prefix"
 "$work/package/package-check" "$plugin"
 
 # pkg-config, for programs built without CMake.
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
 [ "$(pkg-config --modversion yearcal)" = "1.0.0" ] || fail "pkg-config version"
+# pkg-config escapes the spaces of the prefix for a shell, so its words go through eval.
+pc_libdir=$(eval "printf '%s' $(pkg-config --variable=libdir yearcal)")
+[ "$pc_libdir" -ef "$libdir" ] || fail "pkg-config's libdir $pc_libdir is not $libdir"
 cat >"$work/pc.cpp" <<'CPP'
 #include <yearcal/YearCal.h>
 int main() { return TVkYearCal::staticMetaObject.className() == nullptr; }
 CPP
-# pkg-config escapes the spaces of the prefix for a shell, so its words go through eval.
 pc_flags=$(pkg-config --cflags --libs yearcal)
-eval "c++ \$flags \"\$work/pc.cpp\" -o \"\$work/pc\" $pc_flags -Wl,-rpath,\"\$prefix/lib\"" ||
-    fail "building with pkg-config"
-QT_QPA_PLATFORM=offscreen "$work/pc" || fail "running the pkg-config build"
+eval "c++ \$flags \"\$work/pc.cpp\" -o \"\$work/pc\" $pc_flags" || fail "building with pkg-config"
+# At run time the program finds the library through LD_LIBRARY_PATH, or an rpath.
+LD_LIBRARY_PATH="$pc_libdir" "$work/pc" ||
+    fail "running the pkg-config build with LD_LIBRARY_PATH"
+eval "c++ \$flags \"\$work/pc.cpp\" -o \"\$work/pc-rpath\" $pc_flags -Wl,-rpath,\"\$pc_libdir\"" ||
+    fail "building with an rpath"
+"$work/pc-rpath" || fail "running the pkg-config build with an rpath"
 
 # Without Qt 6 the package says so through CMake, not with a link error.
 if cmake -S "$source/examples/embedding" -B "$work/noqt" -DCMAKE_PREFIX_PATH="$prefix" \

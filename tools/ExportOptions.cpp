@@ -1,7 +1,7 @@
 #include "ExportOptions.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRegularExpression>
 #include <functional>
 #include <limits>
@@ -104,13 +104,14 @@ Option FlagOption(const char* name, const char* help, bool isDefault,
 
 std::optional<QString> ApplyYear(Context& context, const QString& value) {
     const std::optional<qlonglong> number = WholeNumber(value);
-    if (!number) {
+    // The accessor maps 0 and negative years into the 1900s; no one means that on a
+    // command line.
+    if (!number || *number < 1) {
         return Accepted(QStringLiteral("the years 1 to 9999 (below 100, 1900 is added)"));
     }
     // Beyond the accessor's 16 bits no year, mapped or not, lies in 1..9999.
     std::int16_t year = 0;
-    if (*number >= std::numeric_limits<std::int16_t>::min() &&
-        *number <= std::numeric_limits<std::int16_t>::max()) {
+    if (*number <= std::numeric_limits<std::int16_t>::max()) {
         context.calendar.SetYear(static_cast<std::int16_t>(*number));
         year = context.calendar.Year();
     }
@@ -118,16 +119,17 @@ std::optional<QString> ApplyYear(Context& context, const QString& value) {
     try {
         EncodeDate(year, 1, 1);
     } catch (const EConvertError& error) {
-        return QString::fromUtf8(error.what());
+        return QStringLiteral("the calendar draws the years 1 to 9999 (\"%1\")")
+            .arg(QString::fromUtf8(error.what()));
     }
     return std::nullopt;
 }
 
 std::optional<QString> ApplyFontSize(Context& context, const QString& value) {
-    // Sizes of 0 and below reach the font as the window's "DecSize" hands them over.
+    // The font takes sizes of 0 and below as the window's "DecSize" hands them over, but
+    // on a command line they only make the texts unreadable.
     const std::optional<qlonglong> points = WholeNumber(value);
-    if (points && *points >= std::numeric_limits<int>::min() &&
-        *points <= std::numeric_limits<int>::max()) {
+    if (points && *points >= 1 && *points <= std::numeric_limits<int>::max()) {
         TFont* font = context.calendar.Font();
         font->SetSize(static_cast<int>(*points));
         // A size whose pixel height does not fit the font saturates; it is not the size asked.
@@ -135,7 +137,7 @@ std::optional<QString> ApplyFontSize(Context& context, const QString& value) {
             return std::nullopt;
         }
     }
-    return Accepted(QStringLiteral("whole numbers of points"));
+    return Accepted(QStringLiteral("whole numbers of points from 1"));
 }
 
 std::optional<TDateTime> ParseDate(const QString& text) {
@@ -164,9 +166,9 @@ std::optional<QString> ApplyToday(Context& context, const QString& value) {
 
 std::optional<QString> ApplyLocale(Context& context, const QString& value) {
     // The calendar keeps any name and falls back to its built-in names for one it does not
-    // know; on the command line an unknown name is more likely a slip.
-    const QLocale locale(value);
-    if (!value.isEmpty() && locale.language() == QLocale::C && value != QLatin1String("C")) {
+    // know; on the command line an unknown name is more likely a slip. Empty asks for the
+    // built-in names.
+    if (!value.isEmpty() && !TVkYearCal::IsKnownLocale(value)) {
         return Accepted(QStringLiteral("locale names such as en_US, de_DE or ja_JP"));
     }
     context.calendar.SetLocale(value);
@@ -200,13 +202,16 @@ std::optional<QString> ApplyMark(Context& context, const QString& value) {
     return std::nullopt;
 }
 
+// Below a quarter even the smallest calendar's picture may round to no pixels at all.
+constexpr qreal kSmallestScale = 0.25;
 constexpr qreal kLargestScale = 16;
 
 std::optional<QString> ApplyScale(Context& context, const QString& value) {
     bool ok = false;
     const qreal scale = value.toDouble(&ok);
-    if (!ok || !(scale > 0) || scale > kLargestScale) {
-        return Accepted(QStringLiteral("numbers above 0 up to %1").arg(kLargestScale));
+    if (!ok || !(scale >= kSmallestScale && scale <= kLargestScale)) {
+        return Accepted(
+            QStringLiteral("numbers from %1 to %2").arg(kSmallestScale).arg(kLargestScale));
     }
     context.job.Scale = scale;
     return std::nullopt;
@@ -245,7 +250,7 @@ std::optional<QString> ApplyPage(Context& context, const QString& value) {
 const std::vector<Option>& Options() {
     static const std::vector<Option> options = {
         {QStringLiteral("--year"), QStringLiteral("N"),
-         QStringLiteral("the year shown; below 100, 1900 is added"),
+         QStringLiteral("the year shown, 1 to 9999; below 100, 1900 is added"),
          [](const TVkYearCal& c, const ExportJob&) {
              return QStringLiteral("%1, the current year").arg(c.Year());
          },
@@ -261,7 +266,7 @@ const std::vector<Option>& Options() {
          },
          std::nullopt},
         {QStringLiteral("--font-size"), QStringLiteral("POINTS"),
-         QStringLiteral("the font size at 96 pixels per inch; its \"8\" sets the layout"),
+         QStringLiteral("the font size from 1, at 96 pixels per inch; its \"8\" sets the layout"),
          [](const TVkYearCal& c, const ExportJob&) { return QString::number(c.Font()->Size()); },
          ApplyFontSize, std::nullopt},
         ColorOption(
@@ -335,16 +340,28 @@ const std::vector<Option>& Options() {
          [](const TVkYearCal&, const ExportJob&) { return QStringLiteral("the system date"); },
          ApplyToday, std::nullopt},
         {QStringLiteral("--scale"), QStringLiteral("R"),
-         QStringLiteral("PNG: the device pixel ratio; the image has R times the pixels each way"),
+         QStringLiteral("PNG: the device pixel ratio, 0.25 to 16; R times the pixels each way"),
          [](const TVkYearCal&, const ExportJob& job) { return QString::number(job.Scale); },
          ApplyScale, ExportFormat::Png},
         {QStringLiteral("--page"), QStringLiteral("A4|A3|Letter|Legal"),
          QStringLiteral("PDF: the paper size; the calendar is centred and fills the margins"),
          [](const TVkYearCal&, const ExportJob& job) { return PageNameOf(job.Page); }, ApplyPage,
          ExportFormat::Pdf},
+        {QStringLiteral("--title"), QStringLiteral("TEXT"),
+         QStringLiteral("a heading above the calendar"),
+         [](const TVkYearCal&, const ExportJob&) {
+             return QStringLiteral("the year on a PDF page, none on PNG and SVG");
+         },
+         [](Context& context, const QString& value) -> std::optional<QString> {
+             context.job.Title = value;
+             return std::nullopt;
+         },
+         std::nullopt},
+        FlagOption("--no-title", "no heading, on a PDF page either", false,
+                   [](Context& context) { context.job.Title = QString(); }),
         FlagOption(
-            "--portrait", "PDF: the page upright", false,
-            [](Context& context) { context.job.Orientation = QPageLayout::Portrait; },
+            "--portrait", "PDF: the page upright; three columns unless --num-columns is given",
+            false, [](Context& context) { context.job.Orientation = QPageLayout::Portrait; },
             ExportFormat::Pdf),
         FlagOption(
             "--landscape", "PDF: the page on its side", true,
@@ -421,10 +438,16 @@ void ApplyStoredLook(TVkYearCal& calendar, int year) {
     calendar.SetLines(true);
 }
 
-ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& calendar) {
+namespace {
+
+// The bytes of each argument, when known, name the file.
+ParsedArguments Parse(const QStringList& arguments, const QByteArrayList* bytes,
+                      TVkYearCal& calendar) {
     ParsedArguments parsed;
     Context context{calendar, parsed.Job};
     QStringList files;
+    qsizetype fileIndex = -1;
+    bool columnsGiven = false;
     // The format-bound options given, with their values, checked once the file is known.
     std::vector<std::pair<const Option*, QString>> bound;
     bool optionsEnded = false;
@@ -439,6 +462,7 @@ ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& c
                 return Failed(QStringLiteral("unknown option %1 (see --help)").arg(argument));
             }
             files << argument;
+            fileIndex = i;
             continue;
         }
         if (argument == QLatin1String("--")) {
@@ -470,6 +494,7 @@ ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& c
         if (const std::optional<QString> refused = option->apply(context, value)) {
             return Failed(QStringLiteral("%1 %2: %3").arg(name, value, *refused));
         }
+        columnsGiven = columnsGiven || name == QLatin1String("--num-columns");
         if (option->only) {
             bound.emplace_back(option, value);
         }
@@ -482,6 +507,8 @@ ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& c
             QStringLiteral("one output FILE only, not %1").arg(files.join(QLatin1String(", "))));
     }
     parsed.Job.Output = files.front();
+    parsed.Job.OutputPath =
+        bytes != nullptr ? bytes->at(fileIndex) : QFile::encodeName(parsed.Job.Output);
     const std::optional<ExportFormat> format = FormatOf(parsed.Job.Output);
     if (!format) {
         return Failed(
@@ -496,8 +523,27 @@ ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& c
                               .arg(given, FormatName(*option->only), parsed.Job.Output));
         }
     }
+    // Three columns suit an upright page better than four.
+    if (*format == ExportFormat::Pdf && parsed.Job.Orientation == QPageLayout::Portrait &&
+        !columnsGiven) {
+        calendar.SetNumColumns(3);
+    }
     parsed.What = ParsedArguments::Action::Export;
     return parsed;
+}
+
+}  // namespace
+
+ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& calendar) {
+    return Parse(arguments, nullptr, calendar);
+}
+
+ParsedArguments ParseExportArguments(const QByteArrayList& arguments, TVkYearCal& calendar) {
+    QStringList texts;
+    for (const QByteArray& argument : arguments) {
+        texts << QFile::decodeName(argument);
+    }
+    return Parse(texts, &arguments, calendar);
 }
 
 QString ExportUsage(int defaultYear) {

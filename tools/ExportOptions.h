@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
@@ -14,10 +15,16 @@ enum class ExportFormat { Png, Svg, Pdf };
 
 // What to write besides the calendar's own properties.
 struct ExportJob {
+    // The file's name as text, for messages and its suffix, and as the bytes given, which
+    // name it on disk (they need not be valid text).
     QString Output;
+    QByteArray OutputPath;
     ExportFormat Format = ExportFormat::Png;
     // Unset: the system date. 0: no day is today, so none is marked.
     std::optional<TDateTime> Today;
+    // The heading above the calendar. Unset: the year on a PDF page, none on a PNG or an
+    // SVG; empty: none.
+    std::optional<QString> Title;
     // PNG only: the device pixel ratio.
     qreal Scale = 1;
     // PDF only.
@@ -41,6 +48,8 @@ void ApplyStoredLook(TVkYearCal& calendar, int year);
 // refuses is an error here, where the calendar would drop it silently. The calendar
 // should hold its defaults (ApplyStoredLook) beforehand.
 ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& calendar);
+// The same for the arguments as the system passed them.
+ParsedArguments ParseExportArguments(const QByteArrayList& arguments, TVkYearCal& calendar);
 
 // The text of --help: usage and every option with its default, for the year shown when no
 // --year is given.

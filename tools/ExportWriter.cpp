@@ -1,14 +1,16 @@
 #include "ExportWriter.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 
+#include "AtomicSave.h"
 #include "YearCal.h"
 
 namespace {
@@ -48,20 +50,83 @@ void SettleSize(TVkYearCal& calendar) {
     calendar.PaintTo(painter);
 }
 
-// Paints the calendar into the rectangle of the painter's device, centred and scaled to
-// fill it in one direction, clipped to the calendar as the screen clips it.
-void PaintFitted(TVkYearCal& calendar, QPainter& painter, const QSizeF& area) {
-    const QSize size(calendar.Width(), calendar.Height());
+// The heading above the calendar: its text in the calendar's font, bold and twice the
+// size, in the month titles' colour, centred in a band of one and a half lines.
+struct Heading {
+    QString text;
+    QFont font;
+    QColor color;
+    // In the calendar's pixels; both 0 without a heading.
+    int width = 0;
+    int height = 0;
+};
+
+Heading HeadingFor(const TVkYearCal& calendar, const ExportJob& job) {
+    Heading heading;
+    heading.text = job.Title.value_or(
+        job.Format == ExportFormat::Pdf ? QString::number(calendar.Year()) : QString());
+    if (heading.text.isEmpty()) {
+        return heading;
+    }
+    const TFont& font = *calendar.Font();
+    heading.font = QFont(font.Name());
+    heading.font.setPixelSize(std::max(1, 2 * std::abs(font.Height())));
+    heading.font.setBold(true);
+    heading.color = ResolveColor(calendar.MonthColor(), calendar.palette());
+    const QFontMetricsF metrics(heading.font);
+    heading.height = static_cast<int>(std::ceil(metrics.height() * 1.5));
+    // Half a band of room at either side.
+    heading.width =
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(heading.text))) + heading.height;
+    return heading;
+}
+
+QSize CalendarSize(const TVkYearCal& calendar) {
+    return QSize(calendar.Width(), calendar.Height());
+}
+
+// The calendar with its heading, in the calendar's pixels.
+QSize PictureSize(const TVkYearCal& calendar, const Heading& heading) {
+    const QSize size = CalendarSize(calendar);
+    return QSize(std::max(size.width(), heading.width), heading.height + size.height());
+}
+
+void PaintHeading(QPainter& painter, const Heading& heading, int width) {
+    painter.setFont(heading.font);
+    painter.setPen(heading.color);
+    painter.drawText(QRectF(0, 0, width, heading.height), Qt::AlignCenter, heading.text);
+}
+
+// Paints the heading and below it the calendar, clipped to itself as the screen clips it,
+// both centred across the picture's width.
+void PaintPicture(TVkYearCal& calendar, const Heading& heading, QPainter& painter) {
+    const QSize picture = PictureSize(calendar, heading);
+    const QSize size = CalendarSize(calendar);
+    if (!heading.text.isEmpty()) {
+        PaintHeading(painter, heading, picture.width());
+    }
+    painter.save();
+    painter.translate((picture.width() - size.width()) / 2.0, heading.height);
+    painter.setClipRect(QRect(QPoint(0, 0), size));
+    calendar.PaintTo(painter);
+    painter.restore();
+}
+
+// Paints the picture into the rectangle of the painter's device, centred and scaled to
+// fill it in one direction.
+void PaintFitted(TVkYearCal& calendar, const Heading& heading, QPainter& painter,
+                 const QSizeF& area) {
+    const QSize size = PictureSize(calendar, heading);
     const qreal scale = std::min(area.width() / size.width(), area.height() / size.height());
     painter.translate((area.width() - scale * size.width()) / 2,
                       (area.height() - scale * size.height()) / 2);
     painter.scale(scale, scale);
-    painter.setClipRect(QRect(QPoint(0, 0), size));
-    calendar.PaintTo(painter);
+    PaintPicture(calendar, heading, painter);
 }
 
-QByteArray Png(TVkYearCal& calendar, qreal scale, QString& error) {
-    const QSize size = calendar.sizeHint();
+QByteArray Png(TVkYearCal& calendar, const Heading& heading, qreal scale, QString& error) {
+    SettleSize(calendar);
+    const QSize size = PictureSize(calendar, heading);
     const qint64 width = static_cast<qint64>(std::ceil(size.width() * scale));
     const qint64 height = static_cast<qint64>(std::ceil(size.height() * scale));
     if (width * height > kLargestPngPixels) {
@@ -78,6 +143,24 @@ QByteArray Png(TVkYearCal& calendar, qreal scale, QString& error) {
         error = QStringLiteral("the picture could not be painted");
         return {};
     }
+    if (!heading.text.isEmpty()) {
+        // The calendar's own pixels, exactly as without a heading, below a band on its
+        // background.
+        const int band = static_cast<int>(std::lround(heading.height * scale));
+        QImage picture(std::max(image.width(), static_cast<int>(std::ceil(heading.width * scale))),
+                       band + image.height(), QImage::Format_RGB32);
+        picture.fill(ResolveColor(calendar.Color(), calendar.palette()));
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.save();
+        painter.scale(scale, scale);
+        PaintHeading(painter, heading, static_cast<int>(picture.width() / scale));
+        painter.restore();
+        image.setDevicePixelRatio(1);
+        painter.drawImage(QPoint((picture.width() - image.width()) / 2, band), image);
+        painter.end();
+        image = picture;
+    }
     // Viewers then show it at the calendar's size on a screen of the same ratio.
     image.setDotsPerMeterX(static_cast<int>(std::lround(kScreenDotsPerMetre * scale)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(kScreenDotsPerMetre * scale)));
@@ -91,9 +174,9 @@ QByteArray Png(TVkYearCal& calendar, qreal scale, QString& error) {
     return contents;
 }
 
-QByteArray Svg(TVkYearCal& calendar) {
+QByteArray Svg(TVkYearCal& calendar, const Heading& heading) {
     SettleSize(calendar);
-    const QSize size(calendar.Width(), calendar.Height());
+    const QSize size = PictureSize(calendar, heading);
     QByteArray contents;
     QBuffer buffer(&contents);
     buffer.open(QIODevice::WriteOnly);
@@ -103,21 +186,26 @@ QByteArray Svg(TVkYearCal& calendar) {
     generator.setResolution(kScreenPixelsPerInch);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(QString::number(calendar.Year()));
+    generator.setTitle(heading.text.isEmpty() ? QString::number(calendar.Year()) : heading.text);
     QPainter painter(&generator);
-    PaintFitted(calendar, painter, size);
+    if (!heading.text.isEmpty()) {
+        // One picture, as the PNG is.
+        painter.fillRect(QRect(QPoint(0, 0), size),
+                         ResolveColor(calendar.Color(), calendar.palette()));
+    }
+    PaintFitted(calendar, heading, painter, size);
     painter.end();
     return contents;
 }
 
-QByteArray Pdf(TVkYearCal& calendar, const ExportJob& job, QString& error) {
+QByteArray Pdf(TVkYearCal& calendar, const Heading& heading, const ExportJob& job, QString& error) {
     SettleSize(calendar);
     QByteArray contents;
     QBuffer buffer(&contents);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("yearcal-export"));
-    writer.setTitle(QString::number(calendar.Year()));
+    writer.setTitle(heading.text.isEmpty() ? QString::number(calendar.Year()) : heading.text);
     writer.setPageLayout(QPageLayout(QPageSize(job.Page), job.Orientation,
                                      QMarginsF(kPageMarginMillimetres, kPageMarginMillimetres,
                                                kPageMarginMillimetres, kPageMarginMillimetres),
@@ -128,7 +216,7 @@ QByteArray Pdf(TVkYearCal& calendar, const ExportJob& job, QString& error) {
         return {};
     }
     // The writer's pixels inside the margins; the painter starts at the margins' corner.
-    PaintFitted(calendar, painter, QSizeF(writer.width(), writer.height()));
+    PaintFitted(calendar, heading, painter, QSizeF(writer.width(), writer.height()));
     painter.end();
     return contents;
 }
@@ -145,15 +233,16 @@ RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job) {
         return rendered;
     }
     try {
+        const Heading heading = HeadingFor(calendar, job);
         switch (job.Format) {
             case ExportFormat::Png:
-                rendered.Contents = Png(calendar, job.Scale, rendered.Error);
+                rendered.Contents = Png(calendar, heading, job.Scale, rendered.Error);
                 break;
             case ExportFormat::Svg:
-                rendered.Contents = Svg(calendar);
+                rendered.Contents = Svg(calendar, heading);
                 break;
             case ExportFormat::Pdf:
-                rendered.Contents = Pdf(calendar, job, rendered.Error);
+                rendered.Contents = Pdf(calendar, heading, job, rendered.Error);
                 break;
         }
     } catch (const EConvertError& error) {
@@ -166,28 +255,10 @@ RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job) {
     return rendered;
 }
 
-QString WriteFileAtomically(const QString& path, const QByteArray& contents) {
-    QSaveFile file(path);
-    // Never write into the target itself, even where no temporary file can be made.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    }
-    if (file.write(contents) != contents.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(path, reason);
-    }
-    if (!file.commit()) {
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    }
-    return {};
-}
-
 QString WriteExport(TVkYearCal& calendar, const ExportJob& job) {
     const RenderedExport rendered = RenderExport(calendar, job);
     if (!rendered.Error.isEmpty()) {
         return QStringLiteral("%1: %2").arg(job.Output, rendered.Error);
     }
-    return WriteFileAtomically(job.Output, rendered.Contents);
+    return SaveFileAtomically(job.OutputPath, rendered.Contents);
 }

@@ -17,10 +17,6 @@ struct RenderedExport {
 };
 RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job);
 
-// Writes the file through a temporary file beside it, renamed over it only once complete:
-// on any failure no file is left behind and an existing one stays as it was. Returns the
-// reason of a failure, empty on success.
-QString WriteFileAtomically(const QString& path, const QByteArray& contents);
-
-// Both of the above; the reason of a failure, empty on success.
+// Renders the export and saves it as the job's file (SaveFileAtomically); the reason of a
+// failure, empty on success.
 QString WriteExport(TVkYearCal& calendar, const ExportJob& job);

@@ -1,5 +1,5 @@
 #include <QApplication>
-#include <QStringList>
+#include <QByteArrayList>
 #include <cstdio>
 
 #include "ExportOptions.h"
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 
-    QStringList arguments;
+    QByteArrayList arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
     }
     TVkYearCal calendar;
     ApplyStoredLook(calendar, CurrentYear());

@@ -5,7 +5,10 @@
 //     package-check PATH/TO/libyearcal-designer.so
 #include <yearcal/YearCal.h>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPluginLoader>
+#include <QStringList>
+#include <QtDesigner/QDesignerFormEditorInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <cstdio>
 #include <memory>
@@ -51,6 +54,46 @@ void CheckSavedForm() {
     Check(calendar.PaintCount() > 0, "the saved calendar paints");
     Check(calendar.size() == calendar.sizeHint(), "the layout gives the calendar its size");
     Check(calendar.Width() == calendar.Geometry().ControlWidth(), "the calendar sized itself");
+}
+
+QStringList warnings;
+
+void KeepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) {
+        warnings << message;
+    }
+}
+
+bool AnyMessageBox() {
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<const QMessageBox*>(widget) != nullptr && widget->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Initialised by Designer, the plugin sends a calendar's errors (here a Year it cannot
+// draw) to Designer's warnings instead of an application-modal dialog.
+void CheckErrorsInDesigner(QDesignerCustomWidgetInterface& plugin, QWidget& window) {
+    QDesignerFormEditorInterface core;
+    plugin.initialize(&core);
+    Check(plugin.isInitialized(), "the plugin is initialised");
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarnings);
+    auto* calendar = qobject_cast<TVkYearCal*>(plugin.createWidget(&window));
+    calendar->show();
+    calendar->SetYear(10000);
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    Check(!AnyMessageBox(), "no error dialog in Designer");
+    Check(warnings.contains(QStringLiteral(
+              "Designer: TVkYearCal: Argumento inválido para decodificação de data")),
+          "the error is one of Designer's warnings");
+    if (AnyMessageBox() || warnings.isEmpty()) {
+        std::fprintf(stderr, "warnings: %s\n", qPrintable(warnings.join(QLatin1String(" | "))));
+    }
 }
 
 void CheckDesignerPlugin(const QString& path) {
@@ -104,6 +147,7 @@ void CheckDesignerPlugin(const QString& path) {
         }
     }
     Check(titles, "its surface shows the month titles");
+    CheckErrorsInDesigner(*plugin, window);
 }
 
 }  // namespace
