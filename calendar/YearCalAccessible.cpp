@@ -293,8 +293,9 @@ public:
         }
         const YearCalGeometry geometry = calendar_->Geometry();
         const TPoint origin = geometry.BlockOrigin(month_);
-        const QRect block(origin.X, origin.Y,
-                          geometry.DaysLeft(origin) - origin.X + geometry.ContentWidth(),
+        const int width = geometry.DaysLeft(origin) - origin.X + geometry.ContentWidth();
+        // Mirrored with the picture for a right-to-left locale.
+        const QRect block(geometry.MirroredLeft(origin.X, Wrap16(width)), origin.Y, width,
                           8 * geometry.RowPitch());
         return OnScreen(*calendar_, block.isValid() ? block : QRect());
     }

@@ -32,6 +32,7 @@ void TVkYearCal::MoveFocus(TDateTime date) {
     if (hasFocus()) {
         RepaintKeepingPress();
     }
+    YearCalAccessible::AnnounceFocusMove(this, previous);
 }
 
 void TVkYearCal::setVisible(bool visible) {
@@ -41,7 +42,6 @@ void TVkYearCal::setVisible(bool visible) {
     if (!visible && window()->focusWidget() == this) {
         clearFocus();
     }
-    YearCalAccessible::AnnounceFocusMove(this, previous);
 }
 
 void TVkYearCal::keyPressEvent(QKeyEvent* event) {

@@ -437,3 +437,23 @@ TEST(YearCalAccessibility, ACellKeptAcrossAYearChangeNeverNamesAWrongDate) {
     EXPECT_EQ(first->tableCellInterface()->columnIndex(), 6);  // Saturday
     EXPECT_EQ(february->cellAt(0, 6), first);
 }
+
+TEST(YearCalAccessibility, RightToLeftMonthsAndDaysStandWhereTheyAreDrawn) {
+    AccessibleCalendar shown;
+    shown.calendar->SetLocale("ar_EG");
+    shown.Settle();
+    const QPoint origin = shown.calendar->mapToGlobal(QPoint(0, 0));
+    const int width = shown.calendar->Width();
+    // January is the top right block; its 1st (a Wednesday) stands right of its 2nd.
+    const QRect january = shown.Tree()->child(0)->rect().translated(-origin);
+    EXPECT_GT(january.left(), width / 2);
+    EXPECT_LT(january.right(), width);
+    const QRect first = shown.DayOf(1, 1)->rect().translated(-origin);
+    const QRect second = shown.DayOf(1, 2)->rect().translated(-origin);
+    EXPECT_TRUE(january.contains(first) && january.contains(second));
+    EXPECT_GT(first.left(), second.left());
+    // What stands there answers for the point.
+    EXPECT_EQ(
+        shown.Tree()->childAt(origin.x() + first.center().x(), origin.y() + first.center().y()),
+        shown.Tree()->child(0));
+}
