@@ -89,7 +89,7 @@ std::vector<FloorPlan::Run> RasteriseMask(const QString& text, const FontDescrip
 
 FloorPlan PlanFloor(const DrawingLog& log, QSize size, QPoint origin, const QPalette& palette) {
     FloorPlan plan;
-    const auto pixel = [&](TColor color) { return ResolveColor(color, palette).rgba(); };
+    const auto pixel = [&](TColor color) { return ToQColor(color, palette).rgba(); };
     const auto fill = [&](int x0, int y0, int x1, int y1, QRgb color) {
         FloorPlan::Step step;
         step.Fill = Clipped(x0 - origin.x(), y0 - origin.y(), x1 - origin.x(), y1 - origin.y(),
@@ -221,9 +221,9 @@ void BM_FloorExact(benchmark::State& state) {
         return;
     }
     DrawingLog log;
-    calendar.PaintTo(log);
-    const FloorPlan plan =
-        PlanFloor(log, reference.size(), calendar.SurfaceOrigin(), calendar.palette());
+    ControlPrivate(calendar).PaintTo(log);
+    const FloorPlan plan = PlanFloor(log, reference.size(),
+                                     ControlPrivate(calendar).SurfaceOrigin(), calendar.palette());
     if (!plan.Unsupported.isEmpty()) {
         state.SkipWithError(plan.Unsupported.toStdString().c_str());
         return;
@@ -254,7 +254,7 @@ void BM_Fill(benchmark::State& state) {
     QImage image = BlankLikeSurface(calendar);
     const FloorPlan::Box box =
         Clipped(0, 0, image.width(), image.height(),
-                ResolveColor(calendar.Color(), calendar.palette()).rgba(), image.size());
+                ToQColor(calendar.Color(), calendar.palette()).rgba(), image.size());
     uchar* bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
     for (auto _ : state) {
@@ -269,7 +269,7 @@ BENCHMARK(BM_Fill)->Unit(benchmark::kMicrosecond);
 void BM_Memcpy(benchmark::State& state) {
     ShownCalendar shown;
     shown.UseStoredLook();
-    const QImage& surface = shown.calendar->Surface();
+    const QImage& surface = ControlPrivate(shown.calendar).Surface();
     QImage copy = BlankLikeSurface(*shown.calendar);
     if (copy.sizeInBytes() != surface.sizeInBytes()) {
         state.SkipWithError("the copy is not laid out as the surface");
@@ -295,8 +295,8 @@ void BM_NaiveDrawText(benchmark::State& state) {
     TVkYearCal& calendar = *shown.calendar;
     const QImage reference = ReferenceSurface(calendar);
     DrawingLog log;
-    calendar.PaintTo(log);
-    const QPoint origin = calendar.SurfaceOrigin();
+    ControlPrivate(calendar).PaintTo(log);
+    const QPoint origin = ControlPrivate(calendar).SurfaceOrigin();
     struct Text {
         QPoint Baseline;
         QString String;
@@ -317,7 +317,7 @@ void BM_NaiveDrawText(benchmark::State& state) {
         if (call.What == DrawingLog::Kind::Fill) {
             steps.push_back({QRect(QPoint(call.Rect.Left, call.Rect.Top) - origin,
                                    QPoint(call.Rect.Right - 1, call.Rect.Bottom - 1) - origin),
-                             ResolveColor(call.Color, palette)});
+                             ToQColor(call.Color, palette)});
         } else if (call.What == DrawingLog::Kind::Line) {
             if (call.From == call.To) {
                 continue;
@@ -335,7 +335,7 @@ void BM_NaiveDrawText(benchmark::State& state) {
                 {QRect(QPoint(std::min(from.x(), last.x()), std::min(from.y(), last.y())),
                        QPoint(std::max(from.x(), last.x()), std::max(from.y(), last.y())))
                      .translated(-origin),
-                 ResolveColor(call.Pen.Color, palette)});
+                 ToQColor(call.Pen.Color, palette)});
         } else {
             auto found = std::find(described.begin(), described.end(), call.Font);
             if (found == described.end()) {
@@ -346,8 +346,8 @@ void BM_NaiveDrawText(benchmark::State& state) {
             const int font = static_cast<int>(found - described.begin());
             const QPoint at = QPoint(call.At.X, call.At.Y) - origin;
             texts.push_back({at + QPoint(0, QFontMetrics(fonts[font]).ascent()), call.String, font,
-                             ResolveColor(call.Color, palette)});
-            steps.push_back({QRect(at, call.Extent), ResolveColor(call.Background, palette),
+                             ToQColor(call.Color, palette)});
+            steps.push_back({QRect(at, call.Extent), ToQColor(call.Background, palette),
                              static_cast<int>(texts.size() - 1)});
         }
     }

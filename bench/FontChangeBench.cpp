@@ -15,17 +15,17 @@ namespace {
 // Runs the event loop until the change is on the screen: the first paint, then whatever
 // paints follow from it. Returns how many paints that took (0: none came within a second).
 int PaintPending(TVkYearCal& calendar) {
-    const int start = calendar.PaintCount();
+    const int start = ControlPrivate(calendar).PaintCount();
     QElapsedTimer waited;
     waited.start();
-    while (calendar.PaintCount() == start && waited.elapsed() < 1000) {
+    while (ControlPrivate(calendar).PaintCount() == start && waited.elapsed() < 1000) {
         QCoreApplication::processEvents();
     }
-    for (int before = -1; before != calendar.PaintCount();) {
-        before = calendar.PaintCount();
+    for (int before = -1; before != ControlPrivate(calendar).PaintCount();) {
+        before = ControlPrivate(calendar).PaintCount();
         QCoreApplication::processEvents();
     }
-    return calendar.PaintCount() - start;
+    return ControlPrivate(calendar).PaintCount() - start;
 }
 
 // Sets the font and waits until it is on the screen; returns the paints that took, 0 when

@@ -51,15 +51,15 @@ void BM_ManyCalendars(benchmark::State& state) {
         Settle();
         qint64 surfaceBytes = 0;
         for (const TVkYearCal* calendar : calendars) {
-            if (calendar->Surface().size() != calendar->size()) {
+            if (ControlPrivate(calendar).Surface().size() != calendar->size()) {
                 state.SkipWithError("a calendar is not whole on its surface");
                 break;
             }
-            surfaceBytes += calendar->Surface().sizeInBytes();
+            surfaceBytes += ControlPrivate(calendar).Surface().sizeInBytes();
         }
         std::vector<int> before;
         for (const TVkYearCal* calendar : calendars) {
-            before.push_back(calendar->PaintCount());
+            before.push_back(ControlPrivate(calendar).PaintCount());
         }
         for (auto _ : state) {
             for (TVkYearCal* calendar : calendars) {
@@ -68,7 +68,8 @@ void BM_ManyCalendars(benchmark::State& state) {
             window->repaint();
         }
         for (size_t i = 0; i < calendars.size(); ++i) {
-            if (calendars[i]->PaintCount() - before[i] != static_cast<int>(state.iterations())) {
+            if (ControlPrivate(calendars[i]).PaintCount() - before[i] !=
+                static_cast<int>(state.iterations())) {
                 state.SkipWithError("a window repaint did not paint every calendar once");
                 break;
             }

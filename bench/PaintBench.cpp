@@ -32,12 +32,13 @@ void ReportErrors(benchmark::State& state, const ShownCalendar& shown) {
 void BM_PaintYear(benchmark::State& state) {
     ShownCalendar shown;
     shown.UseStoredLook();
-    const int before = shown.calendar->PaintCount();
+    const int before = ControlPrivate(shown.calendar).PaintCount();
     for (auto _ : state) {
         shown.calendar->Repaint();
     }
     // At its settled size a paint sizes nothing, so each repaint is exactly one paint.
-    if (shown.calendar->PaintCount() - before != static_cast<int>(state.iterations())) {
+    if (ControlPrivate(shown.calendar).PaintCount() - before !=
+        static_cast<int>(state.iterations())) {
         state.SkipWithError("a repaint did not paint exactly once");
     }
     ReportErrors(state, shown);
@@ -59,7 +60,7 @@ void BM_PaintOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(image.constBits());
     ReportErrors(state, shown);
     // Unless it gives the window's own surface, it is not the paint the window does.
-    const std::int64_t differ = CountDifferentPixels(image, calendar.Surface());
+    const std::int64_t differ = CountDifferentPixels(image, ControlPrivate(calendar).Surface());
     state.counters["pixels_differ"] = static_cast<double>(differ);
     if (differ != 0) {
         state.SkipWithError("the paint's pixels differ from the window's surface");
@@ -100,7 +101,7 @@ void BM_PaintHiDpi(benchmark::State& state) {
     QImage image = shown.calendar->PaintToImage(2);
     for (auto _ : state) {
         ImageDevice device(&image, QPoint(0, 0), shown.calendar->palette());
-        shown.calendar->PaintTo(device);
+        ControlPrivate(shown.calendar).PaintTo(device);
     }
     benchmark::DoNotOptimize(image.constBits());
     ReportErrors(state, shown);
@@ -145,8 +146,8 @@ void BM_PaintBigFont(benchmark::State& state) {
     // The control is far larger than its window; only the visible part has a surface.
     state.counters["control_w"] = shown.calendar->Width();
     state.counters["control_h"] = shown.calendar->Height();
-    state.counters["surface_w"] = shown.calendar->Surface().width();
-    state.counters["surface_h"] = shown.calendar->Surface().height();
+    state.counters["surface_w"] = ControlPrivate(shown.calendar).Surface().width();
+    state.counters["surface_h"] = ControlPrivate(shown.calendar).Surface().height();
     state.counters["peak_rss_growth_KiB"] = static_cast<double>(after.ru_maxrss - before.ru_maxrss);
     state.counters["peak_rss_KiB"] = static_cast<double>(after.ru_maxrss);
 }

@@ -10,7 +10,7 @@
 
 #include "DrawingDevice.h"
 #include "ImageDevice.h"
-#include "YearCal.h"
+#include "YearCal_p.h"
 
 // What the paint benchmarks share: the paint into an image like the retained surface, a
 // record of every drawing call a paint makes, and a pixel comparison.
@@ -18,7 +18,7 @@
 // An image of the retained surface's size, format and ratio, in a colour no paint uses, so
 // that a pixel nobody wrote shows in a comparison.
 inline QImage BlankLikeSurface(const TVkYearCal& calendar) {
-    const QImage& surface = calendar.Surface();
+    const QImage& surface = ControlPrivate(calendar).Surface();
     QImage image(surface.size(), surface.format());
     image.setDevicePixelRatio(surface.devicePixelRatio());
     image.fill(QColor(1, 2, 3));
@@ -28,8 +28,8 @@ inline QImage BlankLikeSurface(const TVkYearCal& calendar) {
 // The calendar's Paint into the image, as the retained surface gets it: the surface's part
 // of the control, through the real drawing device, no copy to the screen.
 inline void PaintInto(TVkYearCal& calendar, QImage& image) {
-    ImageDevice device(&image, calendar.SurfaceOrigin(), calendar.palette());
-    calendar.PaintTo(device);
+    ImageDevice device(&image, ControlPrivate(calendar).SurfaceOrigin(), calendar.palette());
+    ControlPrivate(calendar).PaintTo(device);
 }
 
 // Pixels whose 32-bit values differ; images of different sizes differ everywhere.

@@ -65,7 +65,7 @@ void BM_PressCycle(benchmark::State& state) {
     shown.Settle();
     int clicks = 0;
     QObject::connect(&calendar, &TVkYearCal::OnClick, [&](TObject*, TDateTime) { ++clicks; });
-    const YearCalGeometry geometry = calendar.Geometry();
+    const YearCalGeometry geometry = Private(calendar).Geometry();
     const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
     const QPoint at = calendar.mapTo(shown.window.get(), QPoint(cell.X + 2, cell.Y + 2));
     QWindow* window = shown.window->windowHandle();

@@ -1,69 +1,68 @@
 #include "YearCal.h"
 
+#include <QAccessible>
 #include <QLocale>
 #include <cmath>
 
 #include "ImageDevice.h"
 #include "YearCalAccessible.h"
+#include "YearCal_p.h"
 
-TVkYearCal::TVkYearCal(QWidget* owner) : TGraphicControl(owner) {
+TVkYearCal::TVkYearCal(QWidget* owner)
+    : TGraphicControl(owner), d_(std::make_unique<TVkYearCalPrivate>(this)) {
     // The library gives every calendar its accessible interface, whoever uses it.
     static const bool accessible = [] {
         QAccessible::installFactory(&YearCalAccessible::Create);
         return true;
     }();
     (void)accessible;
-    SetControlStyle(ControlStyle() | csOpaque | csFixedWidth | csFixedHeight);
+    TGraphicControlPrivate& base = ControlPrivate(this);
+    base.SetControlStyle(base.ControlStyle() | csOpaque | csFixedWidth | csFixedHeight);
     // It sizes itself: a layout must neither stretch nor squeeze it.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    FNumColumns = 4;
-    FVertDayGap = 0;
-    FHorzDayGap = 8;
-    FHorzMonthGap = 10;
-    FVertMonthGap = 8;
     SetWidth(100);
     SetHeight(100);
-    FYear = 1996;
-    FLines = true;
-    FDisplayYear = false;
-    FMonthColor = clNavy;
-    FWeekColor = clMaroon;
-    FSundayColor = clRed;
-    FLineColor = clBlack;
-    FCurDayColor = clBlue;
     Repaint();
 }
 
+TVkYearCal::~TVkYearCal() = default;
+
+namespace yearcal {
+
 template <typename T, typename Accepts>
-bool TVkYearCal::Store(T& field, T value, Accepts accepts) {
+bool TVkYearCalPrivate::Store(T& field, T value, Accepts accepts) {
     if (value == field || !accepts(value)) {
         return false;
     }
     field = value;
-    updateGeometry();
+    Calendar->updateGeometry();
     return true;
 }
 
-template <typename T, typename Accepts>
-void TVkYearCal::Assign(T& field, T value, Accepts accepts) {
+template <typename T, typename Accepts, typename Signal>
+void TVkYearCalPrivate::Assign(T& field, T value, Accepts accepts, Signal changed) {
     if (Store(field, value, accepts)) {
-        Repaint();
+        Calendar->Repaint();
+        emit(Calendar->*changed)(value);
     }
 }
 
-template <typename T, typename Accepts>
-void TVkYearCal::AssignOption(T& field, T value, Accepts accepts) {
+template <typename T, typename Accepts, typename Signal>
+void TVkYearCalPrivate::AssignOption(T& field, T value, Accepts accepts, Signal changed) {
     if (Store(field, value, accepts)) {
         RepaintKeepingPress();
+        emit(Calendar->*changed)(value);
     }
 }
 
-void TVkYearCal::RepaintKeepingPress() {
-    Repaint();
-    if (pressOutlined_) {
-        DrawPressMarker();
+void TVkYearCalPrivate::RepaintKeepingPress() {
+    Calendar->Repaint();
+    if (PressOutlined) {
+        Calendar->DrawPressMarker();
     }
 }
+
+}  // namespace yearcal
 
 namespace {
 
@@ -72,49 +71,136 @@ constexpr auto kNonZeroGap = [](std::uint8_t gap) { return gap != 0; };
 
 }  // namespace
 
+bool TVkYearCal::DisplayYear() const {
+    return d_->DisplayYear;
+}
 void TVkYearCal::SetDisplayYear(bool value) {
-    Assign(FDisplayYear, value, kAnyValue);
+    d_->Assign(d_->DisplayYear, value, kAnyValue, &TVkYearCal::DisplayYearChanged);
+}
+TColor TVkYearCal::MonthColor() const {
+    return d_->MonthColor;
 }
 void TVkYearCal::SetMonthColor(TColor value) {
-    Assign(FMonthColor, value, kAnyValue);
+    d_->Assign(d_->MonthColor, value, kAnyValue, &TVkYearCal::MonthColorChanged);
+}
+TColor TVkYearCal::SundayColor() const {
+    return d_->SundayColor;
 }
 void TVkYearCal::SetSundayColor(TColor value) {
-    Assign(FSundayColor, value, kAnyValue);
+    d_->Assign(d_->SundayColor, value, kAnyValue, &TVkYearCal::SundayColorChanged);
+}
+TColor TVkYearCal::WeekColor() const {
+    return d_->WeekColor;
 }
 void TVkYearCal::SetWeekColor(TColor value) {
-    Assign(FWeekColor, value, kAnyValue);
+    d_->Assign(d_->WeekColor, value, kAnyValue, &TVkYearCal::WeekColorChanged);
+}
+TColor TVkYearCal::CurDayColor() const {
+    return d_->CurDayColor;
 }
 void TVkYearCal::SetCurDayColor(TColor value) {
-    Assign(FCurDayColor, value, kAnyValue);
+    d_->Assign(d_->CurDayColor, value, kAnyValue, &TVkYearCal::CurDayColorChanged);
+}
+TColor TVkYearCal::LineColor() const {
+    return d_->LineColor;
 }
 void TVkYearCal::SetLineColor(TColor value) {
-    Assign(FLineColor, value, kAnyValue);
+    d_->Assign(d_->LineColor, value, kAnyValue, &TVkYearCal::LineColorChanged);
+}
+bool TVkYearCal::Lines() const {
+    return d_->Lines;
 }
 void TVkYearCal::SetLines(bool value) {
-    Assign(FLines, value, kAnyValue);
+    d_->Assign(d_->Lines, value, kAnyValue, &TVkYearCal::LinesChanged);
 }
 
-void TVkYearCal::SetKeyboardNavigation(bool value) {
-    if (value == FKeyboardNavigation) {
+std::uint8_t TVkYearCal::NumColumns() const {
+    return d_->NumColumns;
+}
+void TVkYearCal::SetNumColumns(std::uint8_t value) {
+    // Five columns would leave the last grid row short: 12 is not a multiple of 5.
+    d_->Assign(
+        d_->NumColumns, value,
+        [](std::uint8_t columns) {
+            return columns == 1 || columns == 2 || columns == 3 || columns == 4 || columns == 6;
+        },
+        &TVkYearCal::NumColumnsChanged);
+}
+
+std::uint8_t TVkYearCal::VertDayGap() const {
+    return d_->VertDayGap;
+}
+void TVkYearCal::SetVertDayGap(std::uint8_t value) {
+    d_->Assign(
+        d_->VertDayGap, value, [](std::uint8_t gap) { return gap <= 50; },
+        &TVkYearCal::VertDayGapChanged);
+}
+std::uint8_t TVkYearCal::HorzDayGap() const {
+    return d_->HorzDayGap;
+}
+void TVkYearCal::SetHorzDayGap(std::uint8_t value) {
+    d_->Assign(d_->HorzDayGap, value, kNonZeroGap, &TVkYearCal::HorzDayGapChanged);
+}
+std::uint8_t TVkYearCal::VertMonthGap() const {
+    return d_->VertMonthGap;
+}
+void TVkYearCal::SetVertMonthGap(std::uint8_t value) {
+    d_->Assign(d_->VertMonthGap, value, kNonZeroGap, &TVkYearCal::VertMonthGapChanged);
+}
+std::uint8_t TVkYearCal::HorzMonthGap() const {
+    return d_->HorzMonthGap;
+}
+void TVkYearCal::SetHorzMonthGap(std::uint8_t value) {
+    d_->Assign(d_->HorzMonthGap, value, kNonZeroGap, &TVkYearCal::HorzMonthGapChanged);
+}
+
+std::int16_t TVkYearCal::Year() const {
+    return d_->Year;
+}
+void TVkYearCal::SetYear(std::int16_t value) {
+    // Compared before the two-digit mapping: 97 while showing 1997 stores and repaints.
+    if (value == d_->Year) {
         return;
     }
-    FKeyboardNavigation = value;
+    const std::int16_t year = value < 100 ? static_cast<std::int16_t>(value + 1900) : value;
+    const bool changes = year != d_->Year;
+    d_->Year = year;
+    updateGeometry();
+    Repaint();
+    if (changes) {
+        emit YearChanged(year);
+    }
+}
+
+bool TVkYearCal::KeyboardNavigation() const {
+    return d_->KeyboardNavigation;
+}
+void TVkYearCal::SetKeyboardNavigation(bool value) {
+    if (value == d_->KeyboardNavigation) {
+        return;
+    }
+    d_->KeyboardNavigation = value;
     // Tab and a click give it focus; without keyboard use it never takes focus.
     setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus);
     if (!value && hasFocus()) {
         clearFocus();
     }
-    RepaintKeepingPress();
+    d_->RepaintKeepingPress();
+    emit KeyboardNavigationChanged(value);
 }
 
+QString TVkYearCal::Locale() const {
+    return d_->Locale;
+}
 void TVkYearCal::SetLocale(const QString& value) {
-    if (value == FLocale) {
+    if (value == d_->Locale) {
         return;
     }
-    FLocale = value;
-    localeNames_ = YearCalLocaleNames::For(value);
+    d_->Locale = value;
+    d_->LocaleNames = YearCalLocaleNames::For(value);
     updateGeometry();
-    RepaintKeepingPress();
+    d_->RepaintKeepingPress();
+    emit LocaleChanged(value);
 }
 
 bool TVkYearCal::IsKnownLocale(const QString& name) {
@@ -125,7 +211,7 @@ bool TVkYearCal::IsKnownLocale(const QString& name) {
 }
 
 const QString& TVkYearCal::MonthTitle(int month) const {
-    const QString& name = localeNames_.Months[static_cast<size_t>(month - 1)];
+    const QString& name = d_->LocaleNames.Months[static_cast<size_t>(month - 1)];
     return name.isEmpty() ? LongMonthName(month) : name;
 }
 
@@ -137,32 +223,31 @@ const QString& TVkYearCal::WeekdayLetter(int weekday) const {
         }
         return letters;
     }();
-    const QString& letter = localeNames_.Weekdays[static_cast<size_t>(weekday - 1)];
+    const QString& letter = d_->LocaleNames.Weekdays[static_cast<size_t>(weekday - 1)];
     return letter.isEmpty() ? kBuiltIn[static_cast<size_t>(weekday - 1)] : letter;
 }
 
-const QString& TVkYearCal::NumberText(int number) const {
-    static const std::array<QString, 54> kDecimal = [] {
-        std::array<QString, 54> texts;
-        for (size_t n = 1; n < texts.size(); ++n) {
-            texts[n] = IntToStr(static_cast<std::int64_t>(n));
-        }
-        return texts;
-    }();
-    const QString& local = localeNames_.Numbers[static_cast<size_t>(number)];
-    return local.isEmpty() ? kDecimal[static_cast<size_t>(number)] : local;
+int TVkYearCal::FirstDayOfWeek() const {
+    return d_->FirstDayOfWeek;
 }
-
 void TVkYearCal::SetFirstDayOfWeek(int value) {
-    AssignOption(FFirstDayOfWeek, value, [](int weekday) { return weekday >= 1 && weekday <= 7; });
+    d_->AssignOption(
+        d_->FirstDayOfWeek, value, [](int weekday) { return weekday >= 1 && weekday <= 7; },
+        &TVkYearCal::FirstDayOfWeekChanged);
 }
 
+bool TVkYearCal::WeekNumbers() const {
+    return d_->WeekNumbers;
+}
 void TVkYearCal::SetWeekNumbers(bool value) {
-    AssignOption(FWeekNumbers, value, kAnyValue);
+    d_->AssignOption(d_->WeekNumbers, value, kAnyValue, &TVkYearCal::WeekNumbersChanged);
 }
 
+TColor TVkYearCal::WeekNumberColor() const {
+    return d_->WeekNumberColor;
+}
 void TVkYearCal::SetWeekNumberColor(TColor value) {
-    AssignOption(FWeekNumberColor, value, kAnyValue);
+    d_->AssignOption(d_->WeekNumberColor, value, kAnyValue, &TVkYearCal::WeekNumberColorChanged);
 }
 
 bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color) {
@@ -178,142 +263,158 @@ bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color) {
     if (!(from >= 1) || !(to <= kLastDay)) {
         return false;
     }
-    FMarks.push_back({from, to, color});
-    marksChanged_ = true;
-    RepaintKeepingPress();
+    d_->Marks.push_back({from, to, color});
+    d_->MarksChanged = true;
+    d_->RepaintKeepingPress();
     return true;
 }
 
 void TVkYearCal::ClearMarks() {
-    if (FMarks.empty()) {
+    if (d_->Marks.empty()) {
         return;
     }
-    FMarks.clear();
-    marksChanged_ = true;
-    RepaintKeepingPress();
+    d_->Marks.clear();
+    d_->MarksChanged = true;
+    d_->RepaintKeepingPress();
 }
 
-const TColor* TVkYearCal::MarkOf(TDateTime day) {
-    if (FMarks.empty() || FYear < 1 || FYear > 9999) {
-        return nullptr;
-    }
-    const TDateTime first = EncodeDate(FYear, 1, 1);
-    if (marksChanged_ || markedYear_ != FYear) {
-        const size_t days = static_cast<size_t>(EncodeDate(FYear, 12, 31) - first) + 1;
-        markColors_.assign(days, 0);
-        marked_.assign(days, false);
-        for (const TDayMark& mark : FMarks) {
-            // Later marks are applied later, so they win where marks overlap.
-            const TDateTime from = std::max(mark.First, first);
-            const TDateTime to = std::min(mark.Last, first + static_cast<double>(days) - 1);
-            for (TDateTime at = from; at <= to; ++at) {
-                const size_t index = static_cast<size_t>(at - first);
-                markColors_[index] = mark.Color;
-                marked_[index] = true;
-            }
-        }
-        markedYear_ = FYear;
-        marksChanged_ = false;
-    }
-    const double index = day - first;
-    if (index < 0 || index >= static_cast<double>(marked_.size()) ||
-        !marked_[static_cast<size_t>(index)]) {
-        return nullptr;
-    }
-    return &markColors_[static_cast<size_t>(index)];
+const std::vector<TVkYearCal::TDayMark>& TVkYearCal::Marks() const {
+    return d_->Marks;
 }
 
-void TVkYearCal::SetNumColumns(std::uint8_t value) {
-    // Five columns would leave the last grid row short: 12 is not a multiple of 5.
-    Assign(FNumColumns, value, [](std::uint8_t columns) {
-        return columns == 1 || columns == 2 || columns == 3 || columns == 4 || columns == 6;
-    });
+TDateTime TVkYearCal::Today() const {
+    return d_->Today;
 }
 
-void TVkYearCal::SetVertDayGap(std::uint8_t value) {
-    Assign(FVertDayGap, value, [](std::uint8_t gap) { return gap <= 50; });
-}
-void TVkYearCal::SetHorzDayGap(std::uint8_t value) {
-    Assign(FHorzDayGap, value, kNonZeroGap);
-}
-void TVkYearCal::SetVertMonthGap(std::uint8_t value) {
-    Assign(FVertMonthGap, value, kNonZeroGap);
-}
-void TVkYearCal::SetHorzMonthGap(std::uint8_t value) {
-    Assign(FHorzMonthGap, value, kNonZeroGap);
-}
-
-void TVkYearCal::SetYear(std::int16_t value) {
-    // Compared before the two-digit mapping: 97 while showing 1997 stores and repaints.
-    if (value == FYear) {
+void TVkYearCal::SetToday(TDateTime day) {
+    // Whole days of the years 1 to 9999, or 0 for the system date; anything else is
+    // dropped, as a refused value is.
+    const TDateTime whole = std::isfinite(day) ? std::floor(day) : -1;
+    if (whole == d_->Today || (whole != 0 && ToQDate(whole).isNull())) {
         return;
     }
-    FYear = value < 100 ? static_cast<std::int16_t>(value + 1900) : value;
-    updateGeometry();
-    Repaint();
+    d_->Today = whole;
+    d_->RepaintKeepingPress();
 }
 
-YearCalGeometry TVkYearCal::GeometryFor(QSize digit) const {
-    const std::int16_t rowHeight = Wrap16(digit.height());
-    const std::int16_t digitWidth = Wrap16(digit.width());
-    return {.RowHeight = rowHeight,
-            .DigitWidth = digitWidth,
-            .MonthWidth = YearCalGeometry::MonthWidthFor(digitWidth, FHorzDayGap, FHorzMonthGap,
-                                                         FWeekNumbers ? 1 : 0),
-            .MonthHeight = YearCalGeometry::MonthHeightFor(rowHeight, FVertDayGap, FVertMonthGap),
-            .NumColumns = FNumColumns,
-            .VertDayGap = FVertDayGap,
-            .HorzDayGap = FHorzDayGap,
-            .VertMonthGap = FVertMonthGap,
-            .HorzMonthGap = FHorzMonthGap,
-            .WeekColumns = static_cast<std::uint8_t>(FWeekNumbers ? 1 : 0),
-            .RightToLeft = IsRightToLeft()};
+TDateTime TVkYearCal::SelectedDate() const {
+    return d_->SelectedDate;
 }
 
 QSize TVkYearCal::sizeHint() const {
     // Measured as a paint measures, without painting.
     ImageDevice measure(nullptr, {}, palette());
     const YearCalGeometry geometry =
-        GeometryFor(measure.TextExtent(QStringLiteral("8"), Font()->Description()));
+        d_->GeometryFor(measure.TextExtent(QStringLiteral("8"), Font()->Description()));
     // A size that wrapped below zero shows nothing, as the control itself does.
     return {std::max<int>(0, geometry.ControlWidth()), std::max<int>(0, geometry.ControlHeight())};
 }
 
-void TVkYearCal::AnnounceLayout() {
+namespace yearcal {
+
+const TColor* TVkYearCalPrivate::MarkOf(TDateTime day) {
+    if (Marks.empty() || Year < 1 || Year > 9999) {
+        return nullptr;
+    }
+    const TDateTime first = EncodeDate(Year, 1, 1);
+    if (MarksChanged || MarkedYear != Year) {
+        const size_t days = static_cast<size_t>(EncodeDate(Year, 12, 31) - first) + 1;
+        MarkColors.assign(days, 0);
+        Marked.assign(days, false);
+        for (const TVkYearCal::TDayMark& mark : Marks) {
+            // Later marks are applied later, so they win where marks overlap.
+            const TDateTime from = std::max(mark.First, first);
+            const TDateTime to = std::min(mark.Last, first + static_cast<double>(days) - 1);
+            for (TDateTime at = from; at <= to; ++at) {
+                const size_t index = static_cast<size_t>(at - first);
+                MarkColors[index] = mark.Color;
+                Marked[index] = true;
+            }
+        }
+        MarkedYear = Year;
+        MarksChanged = false;
+    }
+    const double index = day - first;
+    if (index < 0 || index >= static_cast<double>(Marked.size()) ||
+        !Marked[static_cast<size_t>(index)]) {
+        return nullptr;
+    }
+    return &MarkColors[static_cast<size_t>(index)];
+}
+
+const QString& TVkYearCalPrivate::NumberText(int number) const {
+    static const std::array<QString, 54> kDecimal = [] {
+        std::array<QString, 54> texts;
+        for (size_t n = 1; n < texts.size(); ++n) {
+            texts[n] = IntToStr(static_cast<std::int64_t>(n));
+        }
+        return texts;
+    }();
+    const QString& local = LocaleNames.Numbers[static_cast<size_t>(number)];
+    return local.isEmpty() ? kDecimal[static_cast<size_t>(number)] : local;
+}
+
+YearCalGeometry TVkYearCalPrivate::GeometryFor(QSize digit) const {
+    const std::int16_t rowHeight = Wrap16(digit.height());
+    const std::int16_t digitWidth = Wrap16(digit.width());
+    YearCalGeometry geometry = Geometry();
+    geometry.RowHeight = rowHeight;
+    geometry.DigitWidth = digitWidth;
+    geometry.MonthWidth =
+        YearCalGeometry::MonthWidthFor(digitWidth, HorzDayGap, HorzMonthGap, geometry.WeekColumns);
+    geometry.MonthHeight = YearCalGeometry::MonthHeightFor(rowHeight, VertDayGap, VertMonthGap);
+    return geometry;
+}
+
+YearCalGeometry TVkYearCalPrivate::Geometry() const {
+    return {.RowHeight = RowHeight,
+            .DigitWidth = DigitWidth,
+            .MonthWidth = MonthWidth,
+            .MonthHeight = MonthHeight,
+            .NumColumns = NumColumns,
+            .VertDayGap = VertDayGap,
+            .HorzDayGap = HorzDayGap,
+            .VertMonthGap = VertMonthGap,
+            .HorzMonthGap = HorzMonthGap,
+            .WeekColumns = static_cast<std::uint8_t>(WeekNumbers ? 1 : 0),
+            .RightToLeft = IsRightToLeft()};
+}
+
+void TVkYearCalPrivate::AnnounceLayout() {
     const YearCalGeometry geometry = Geometry();
-    const std::array<int, 14> layout = {FYear,
-                                        FDisplayYear,
+    const std::array<int, 14> layout = {Year,
+                                        DisplayYear,
                                         geometry.RowHeight,
                                         geometry.DigitWidth,
                                         geometry.MonthWidth,
                                         geometry.MonthHeight,
-                                        FNumColumns,
-                                        FVertDayGap,
-                                        FHorzDayGap,
-                                        FVertMonthGap,
-                                        FHorzMonthGap,
-                                        FFirstDayOfWeek,
-                                        FWeekNumbers,
-                                        static_cast<int>(qHash(FLocale))};
-    if (layout == announcedLayout_) {
+                                        NumColumns,
+                                        VertDayGap,
+                                        HorzDayGap,
+                                        VertMonthGap,
+                                        HorzMonthGap,
+                                        FirstDayOfWeek,
+                                        WeekNumbers,
+                                        static_cast<int>(qHash(Locale))};
+    if (layout == AnnouncedLayout) {
         return;
     }
     // The year, the title form, the first weekday (the column headers) and the locale name
     // things; the rest places them.
-    const bool renamed = layout[0] != announcedLayout_[0] || layout[1] != announcedLayout_[1] ||
-                         layout[11] != announcedLayout_[11] || layout[13] != announcedLayout_[13];
-    announcedLayout_ = layout;
+    const bool renamed = layout[0] != AnnouncedLayout[0] || layout[1] != AnnouncedLayout[1] ||
+                         layout[11] != AnnouncedLayout[11] || layout[13] != AnnouncedLayout[13];
+    AnnouncedLayout = layout;
     // Qt drops these at once when no assistive technology listens.
-    QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+    QAccessibleEvent reorder(Calendar, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&reorder);
-    QAccessibleEvent moved(this, QAccessible::LocationChanged);
+    QAccessibleEvent moved(Calendar, QAccessible::LocationChanged);
     QAccessible::updateAccessibility(&moved);
     if (!renamed || !QAccessible::isActive()) {
         return;
     }
     // Screen readers keep the names they have read: each one that changed is announced,
     // the calendar's own (its year), every month's and every day's.
-    QAccessibleInterface* calendar = QAccessible::queryAccessibleInterface(this);
+    QAccessibleInterface* calendar = QAccessible::queryAccessibleInterface(Calendar);
     if (calendar == nullptr) {
         return;
     }
@@ -330,16 +431,4 @@ void TVkYearCal::AnnounceLayout() {
     }
 }
 
-YearCalGeometry TVkYearCal::Geometry() const {
-    return {.RowHeight = FRowHeight,
-            .DigitWidth = FDigitWidth,
-            .MonthWidth = FMonthWidth,
-            .MonthHeight = FMonthHeight,
-            .NumColumns = FNumColumns,
-            .VertDayGap = FVertDayGap,
-            .HorzDayGap = FHorzDayGap,
-            .VertMonthGap = FVertMonthGap,
-            .HorzMonthGap = FHorzMonthGap,
-            .WeekColumns = static_cast<std::uint8_t>(FWeekNumbers ? 1 : 0),
-            .RightToLeft = IsRightToLeft()};
-}
+}  // namespace yearcal

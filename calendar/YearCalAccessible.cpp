@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "YearCal.h"
+#include "YearCal_p.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ int FirstColumn(const TVkYearCal& calendar, int month) {
 
 // The week rows the month uses: four to six, none when Year has no days.
 int RowsOf(const TVkYearCal& calendar, int month) {
-    const int days = calendar.DaysInMonthOfYear(month);
+    const int days = Private(calendar).DaysInMonthOfYear(month);
     return days == 0 ? 0 : (FirstColumn(calendar, month) + days + kColumns - 1) / kColumns;
 }
 
@@ -70,7 +71,7 @@ public:
         : calendar_(calendar), month_(month), column_(column) {}
 
     bool isValid() const override {
-        return calendar_ != nullptr && calendar_->DaysInMonthOfYear(month_) != 0;
+        return calendar_ != nullptr && Private(*calendar_).DaysInMonthOfYear(month_) != 0;
     }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override {
@@ -102,7 +103,7 @@ public:
         const int rowsAbove = (first + day - 1) / kColumns + 1;
         const QRect cell = calendar_->DayRect(month_, day);
         return OnScreen(*calendar_,
-                        cell.translated(0, -rowsAbove * calendar_->Geometry().RowPitch()));
+                        cell.translated(0, -rowsAbove * Private(*calendar_).Geometry().RowPitch()));
     }
     QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
     QAccessible::State state() const override {
@@ -127,7 +128,7 @@ public:
     Day(TVkYearCal* calendar, int month, int day) : calendar_(calendar), month_(month), day_(day) {}
 
     bool isValid() const override {
-        return calendar_ != nullptr && day_ <= calendar_->DaysInMonthOfYear(month_);
+        return calendar_ != nullptr && day_ <= Private(*calendar_).DaysInMonthOfYear(month_);
     }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override {
@@ -167,7 +168,7 @@ public:
         state.selectable = true;
         state.selected = Is(calendar_->SelectedDate());
         // The day painted in CurDayColor.
-        state.active = calendar_->IsToday(month_, day_);
+        state.active = Private(*calendar_).IsToday(month_, day_);
         state.focusable = calendar_->KeyboardNavigation();
         state.focused = state.focusable && calendar_->hasFocus() && Is(calendar_->FocusedDate());
         return state;
@@ -187,7 +188,7 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
         if (name == pressAction() && isValid()) {
-            calendar_->PressDay(month_, day_);
+            Private(*calendar_).PressDay(month_, day_);
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -291,7 +292,7 @@ public:
         if (calendar_ == nullptr || !calendar_->isVisible()) {
             return {};
         }
-        const YearCalGeometry geometry = calendar_->Geometry();
+        const YearCalGeometry geometry = Private(*calendar_).Geometry();
         const TPoint origin = geometry.BlockOrigin(month_);
         const int width = geometry.DaysLeft(origin) - origin.X + geometry.ContentWidth();
         // Mirrored with the picture for a right-to-left locale.
@@ -361,7 +362,9 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
 private:
-    int Days() const { return calendar_ != nullptr ? calendar_->DaysInMonthOfYear(month_) : 0; }
+    int Days() const {
+        return calendar_ != nullptr ? Private(*calendar_).DaysInMonthOfYear(month_) : 0;
+    }
 
     template <typename Item>
     Item* Registered(Item*& slot, int month, int index) const {

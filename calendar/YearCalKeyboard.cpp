@@ -1,39 +1,66 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-#include "ErrorReporting.h"
+#include "ErrorReporting_p.h"
 #include "YearCal.h"
 #include "YearCalAccessible.h"
+#include "YearCal_p.h"
 
 TDateTime TVkYearCal::FocusedDate() const {
-    if (DaysInMonthOfYear(1) == 0) {
+    if (d_->DaysInMonthOfYear(1) == 0) {
         return 0;
     }
-    const TDateTime first = EncodeDate(FYear, 1, 1);
-    const TDateTime last = EncodeDate(FYear, 12, 31);
-    if (FFocusedDate >= first && FFocusedDate <= last) {
-        return FFocusedDate;
+    const TDateTime first = EncodeDate(d_->Year, 1, 1);
+    const TDateTime last = EncodeDate(d_->Year, 12, 31);
+    if (d_->KeyboardDay >= first && d_->KeyboardDay <= last) {
+        return d_->KeyboardDay;
     }
-    const TDateTime today = Date();
+    const TDateTime today = d_->TodayDate();
     return today >= first && today <= last ? today : first;
 }
 
-void TVkYearCal::MoveFocus(TDateTime date) {
+namespace yearcal {
+
+void TVkYearCalPrivate::MoveFocus(TDateTime date) {
     if (DaysInMonthOfYear(1) == 0) {
         return;
     }
     // The keyboard stays within Year: it neither wraps nor turns the year.
-    const TDateTime clamped = std::clamp(date, EncodeDate(FYear, 1, 1), EncodeDate(FYear, 12, 31));
-    if (clamped == FocusedDate() && clamped == FFocusedDate) {
+    const TDateTime clamped = std::clamp(date, EncodeDate(Year, 1, 1), EncodeDate(Year, 12, 31));
+    const TDateTime previous = Calendar->FocusedDate();
+    if (clamped == previous && clamped == KeyboardDay) {
         return;
     }
-    const TDateTime previous = FocusedDate();
-    FFocusedDate = clamped;
-    if (hasFocus()) {
+    KeyboardDay = clamped;
+    if (Calendar->hasFocus()) {
         RepaintKeepingPress();
     }
-    YearCalAccessible::AnnounceFocusMove(this, previous);
+    YearCalAccessible::AnnounceFocusMove(Calendar, previous);
 }
+
+void TVkYearCalPrivate::DrawFocusRect() {
+    if (!KeyboardNavigation || !Calendar->hasFocus()) {
+        return;
+    }
+    std::uint16_t year, month, day;
+    DecodeDate(Calendar->FocusedDate(), year, month, day);
+    const QRect cell = Calendar->DayRect(month, day);
+    if (cell.isEmpty()) {
+        return;
+    }
+    TCanvas& canvas = *Calendar->Canvas();
+    const TPen previous = canvas.Pen();
+    canvas.Pen().Style = psDot;
+    const TPoint corners[] = {{cell.left(), cell.top()},
+                              {cell.right(), cell.top()},
+                              {cell.right(), cell.bottom()},
+                              {cell.left(), cell.bottom()},
+                              {cell.left(), cell.top()}};
+    canvas.Polyline(corners);
+    canvas.Pen() = previous;
+}
+
+}  // namespace yearcal
 
 void TVkYearCal::setVisible(bool visible) {
     TGraphicControl::setVisible(visible);
@@ -47,7 +74,7 @@ void TVkYearCal::setVisible(bool visible) {
 void TVkYearCal::keyPressEvent(QKeyEvent* event) {
     // Keys still reach a focused widget that is hidden; a calendar that cannot be seen or
     // used picks nothing.
-    if (!FKeyboardNavigation || !isVisible() || !isEnabled()) {
+    if (!d_->KeyboardNavigation || !isVisible() || !isEnabled()) {
         TGraphicControl::keyPressEvent(event);
         return;
     }
@@ -58,7 +85,7 @@ void TVkYearCal::keyPressEvent(QKeyEvent* event) {
         // A year without days has nothing to move to; picking in it fails as a click
         // does, with the date conversion error.
         if (picks) {
-            ErrorReporting::Guard([this] { EncodeDate(FYear, 1, 1); });
+            ErrorReporting::Guard([this] { EncodeDate(d_->Year, 1, 1); });
             event->accept();
         } else {
             TGraphicControl::keyPressEvent(event);
@@ -75,37 +102,37 @@ void TVkYearCal::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
     // Left and Right go to the day drawn on that side, which right to left is the next
     // and the previous day.
-    const int rightward = IsRightToLeft() ? -1 : 1;
+    const int rightward = d_->IsRightToLeft() ? -1 : 1;
     switch (key) {
         case Qt::Key_Left:
-            MoveFocus(focused - rightward);
+            d_->MoveFocus(focused - rightward);
             break;
         case Qt::Key_Right:
-            MoveFocus(focused + rightward);
+            d_->MoveFocus(focused + rightward);
             break;
         case Qt::Key_Up:
-            MoveFocus(focused - 7);
+            d_->MoveFocus(focused - 7);
             break;
         case Qt::Key_Down:
-            MoveFocus(focused + 7);
+            d_->MoveFocus(focused + 7);
             break;
         case Qt::Key_Home:
-            MoveFocus(ctrl ? EncodeDate(year, 1, 1) : EncodeDate(year, month, 1));
+            d_->MoveFocus(ctrl ? EncodeDate(year, 1, 1) : EncodeDate(year, month, 1));
             break;
         case Qt::Key_End:
-            MoveFocus(ctrl ? EncodeDate(year, 12, 31)
-                           : EncodeDate(year, month, DaysInMonth(year, month)));
+            d_->MoveFocus(ctrl ? EncodeDate(year, 12, 31)
+                               : EncodeDate(year, month, DaysInMonth(year, month)));
             break;
         case Qt::Key_PageUp:
-            MoveFocus(sameDayOf(month - 1));
+            d_->MoveFocus(sameDayOf(month - 1));
             break;
         case Qt::Key_PageDown:
-            MoveFocus(sameDayOf(month + 1));
+            d_->MoveFocus(sameDayOf(month + 1));
             break;
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            PressDay(month, day);
+            d_->PressDay(month, day);
             break;
         default:
             TGraphicControl::keyPressEvent(event);
@@ -116,32 +143,10 @@ void TVkYearCal::keyPressEvent(QKeyEvent* event) {
 
 void TVkYearCal::focusInEvent(QFocusEvent* event) {
     TGraphicControl::focusInEvent(event);
-    RepaintKeepingPress();
+    d_->RepaintKeepingPress();
 }
 
 void TVkYearCal::focusOutEvent(QFocusEvent* event) {
     TGraphicControl::focusOutEvent(event);
-    RepaintKeepingPress();
-}
-
-void TVkYearCal::DrawFocusRect() {
-    if (!FKeyboardNavigation || !hasFocus()) {
-        return;
-    }
-    std::uint16_t year, month, day;
-    DecodeDate(FocusedDate(), year, month, day);
-    const QRect cell = DayRect(month, day);
-    if (cell.isEmpty()) {
-        return;
-    }
-    TCanvas& canvas = *Canvas();
-    const TPen previous = canvas.Pen();
-    canvas.Pen().Style = psDot;
-    const TPoint corners[] = {{cell.left(), cell.top()},
-                              {cell.right(), cell.top()},
-                              {cell.right(), cell.bottom()},
-                              {cell.left(), cell.bottom()},
-                              {cell.left(), cell.top()}};
-    canvas.Polyline(corners);
-    canvas.Pen() = previous;
+    d_->RepaintKeepingPress();
 }

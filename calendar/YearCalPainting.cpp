@@ -1,25 +1,27 @@
 #include "YearCal.h"
+#include "YearCal_p.h"
 
 void TVkYearCal::Paint() {
+    TVkYearCalPrivate& d = *d_;
     TCanvas& canvas = *Canvas();
     canvas.Brush().Color = Color();
     canvas.FillRect({0, 0, Width(), Height()});
     canvas.Font().Assign(*Font());
-    canvas.Pen().Color = FLineColor;
-    DecodeDate(Date(), FTodayYear, FTodayMonth, FTodayDay);
+    canvas.Pen().Color = d.LineColor;
+    DecodeDate(d.TodayDate(), d.TodayYear, d.TodayMonth, d.TodayDay);
 
-    const YearCalGeometry geometry = GeometryFor(canvas.TextExtent(QStringLiteral("8")));
-    FRowHeight = geometry.RowHeight;
-    FDigitWidth = geometry.DigitWidth;
-    FMonthWidth = geometry.MonthWidth;
-    FMonthHeight = geometry.MonthHeight;
+    const YearCalGeometry geometry = d.GeometryFor(canvas.TextExtent(QStringLiteral("8")));
+    d.RowHeight = geometry.RowHeight;
+    d.DigitWidth = geometry.DigitWidth;
+    d.MonthWidth = geometry.MonthWidth;
+    d.MonthHeight = geometry.MonthHeight;
 
     // A new size invalidates the control, so it is painted again at that size.
     SetHeight(geometry.ControlHeight());
     SetWidth(geometry.ControlWidth());
 
-    if (FLines) {
-        for (int i = 1; i < FNumColumns; ++i) {
+    if (d.Lines) {
+        for (int i = 1; i < d.NumColumns; ++i) {
             const std::int16_t x = geometry.MirroredColumn(geometry.VerticalLineX(i));
             canvas.MoveTo(x, 0);
             canvas.LineTo(x, Height());
@@ -31,37 +33,33 @@ void TVkYearCal::Paint() {
         }
     }
 
-    DaysPerMonth[2] = FebruaryLength(FYear);
-    AnnounceLayout();
+    DaysPerMonth[2] = FebruaryLength(d.Year);
+    d.AnnounceLayout();
 
     for (int month = 1; month <= 12; ++month) {
         const TPoint origin = geometry.BlockOrigin(month);
         DrawMonth(month, Wrap16(origin.X), Wrap16(origin.Y));
     }
-    DrawFocusRect();
-}
-
-int TVkYearCal::FirstColumnOf(int year, int month) const {
-    // Fails with the date conversion error for a year outside 1..9999.
-    return (DayOfWeek(EncodeDate(year, month, 1)) - FFirstDayOfWeek + 7) % 7;
+    d.DrawFocusRect();
 }
 
 void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
+    TVkYearCalPrivate& d = *d_;
     TCanvas& canvas = *Canvas();
-    const YearCalGeometry geometry = Geometry();
+    const YearCalGeometry geometry = d.Geometry();
     const TPoint block{x, y};
     const std::int16_t left = geometry.DaysLeft(block);
     const std::int16_t contentWidth = geometry.ContentWidth();
 
-    canvas.Font().SetColor(FMonthColor);
+    canvas.Font().SetColor(d.MonthColor);
     const QString& name = MonthTitle(month);
-    if (!FDisplayYear) {
+    if (!d.DisplayYear) {
         const std::int16_t nameWidth = Wrap16(canvas.TextExtent(name).width());
         // Truncates toward zero: a name wider than the block starts left of it.
         const std::int16_t nameLeft = Wrap16(left + Wrap16(contentWidth - nameWidth) / 2);
         canvas.TextOut(geometry.MirroredLeft(nameLeft, nameWidth), y, name);
     } else {
-        const QString year = IntToStr(FYear);
+        const QString year = IntToStr(d.Year);
         const std::int16_t yearWidth = Wrap16(canvas.TextExtent(year).width());
         const std::int16_t yearLeft = Wrap16(left + contentWidth - yearWidth);
         canvas.TextOut(geometry.MirroredLeft(yearLeft, yearWidth), y, year);
@@ -71,62 +69,69 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
         canvas.TextOut(geometry.MirroredLeft(left, nameWidth), y, name);
     }
 
-    canvas.Font().SetColor(FWeekColor);
+    canvas.Font().SetColor(d.WeekColor);
     const std::int16_t headerTop = geometry.RowTop(block, 1);
     for (int column = 0; column < 7; ++column) {
         const std::int16_t box = geometry.NumberBoxLeft(geometry.CellOrigin(block, column, 0));
-        const int weekday = (FFirstDayOfWeek - 1 + column) % 7 + 1;
+        const int weekday = (d.FirstDayOfWeek - 1 + column) % 7 + 1;
         const QString& letter = WeekdayLetter(weekday);
         // One letter stands where one-digit numbers do; a longer header ends where the
         // numbers end.
-        const bool oneLetter = localeNames_.WeekdayClusters[static_cast<size_t>(weekday - 1)] <= 1;
+        const bool oneLetter = d.LocaleNames.WeekdayClusters[static_cast<size_t>(weekday - 1)] <= 1;
         const std::int16_t letterLeft =
-            oneLetter ? Wrap16(box + FDigitWidth)
-                      : Wrap16(box + 2 * FDigitWidth - canvas.TextExtent(letter).width());
+            oneLetter ? Wrap16(box + d.DigitWidth)
+                      : Wrap16(box + 2 * d.DigitWidth - canvas.TextExtent(letter).width());
         canvas.TextOut(letterLeft, headerTop, letter);
     }
 
-    const int firstColumn = FirstColumnOf(FYear, month);
+    const int firstColumn = d.FirstColumnOf(d.Year, month);
     // Sunday's column, wherever the week starts.
-    const int sundayColumn = (8 - FFirstDayOfWeek) % 7;
-    const bool todayInThisMonth = FYear == FTodayYear && month == FTodayMonth;
+    const int sundayColumn = (8 - d.FirstDayOfWeek) % 7;
+    const bool todayInThisMonth = d.Year == d.TodayYear && month == d.TodayMonth;
     const int days = DaysPerMonth[month];
-    const TDateTime first = FMarks.empty() ? 0 : EncodeDate(FYear, month, 1);
+    const TDateTime first = d.Marks.empty() ? 0 : EncodeDate(d.Year, month, 1);
     for (int day = 1; day <= days; ++day) {
         const int slot = firstColumn + (day - 1);
         const int column = slot % 7;
-        if (todayInThisMonth && day == FTodayDay) {
-            canvas.Font().SetColor(FCurDayColor);
+        if (todayInThisMonth && day == d.TodayDay) {
+            canvas.Font().SetColor(d.CurDayColor);
         } else {
-            canvas.Font().SetColor(column == sundayColumn ? FSundayColor : Font()->Color());
+            canvas.Font().SetColor(column == sundayColumn ? d.SundayColor : Font()->Color());
         }
         const std::int16_t box =
             geometry.NumberBoxLeft(geometry.CellOrigin(block, column, slot / 7));
         const std::int16_t top = geometry.RowTop(block, slot / 7 + 2);
         // One-digit numbers end where two-digit ones do.
-        const std::int16_t dayLeft = day <= 9 ? Wrap16(box + FDigitWidth) : box;
+        const std::int16_t dayLeft = day <= 9 ? Wrap16(box + d.DigitWidth) : box;
         // A marked day stands on its mark's colour.
         const TColor* mark =
-            first != 0 && day <= DaysInMonth(FYear, month) ? MarkOf(first + day - 1) : nullptr;
+            first != 0 && day <= DaysInMonth(d.Year, month) ? d.MarkOf(first + day - 1) : nullptr;
         if (mark != nullptr) {
             canvas.Brush().Color = *mark;
         }
-        canvas.TextOut(dayLeft, top, NumberText(day));
+        canvas.TextOut(dayLeft, top, d.NumberText(day));
         if (mark != nullptr) {
             canvas.Brush().Color = Color();
         }
     }
-    if (FWeekNumbers) {
-        DrawWeekNumbers(month, block, firstColumn);
+    if (d.WeekNumbers) {
+        d.DrawWeekNumbers(month, block, firstColumn);
     }
 }
 
-void TVkYearCal::DrawWeekNumbers(int month, TPoint block, int firstColumn) {
-    TCanvas& canvas = *Canvas();
+namespace yearcal {
+
+int TVkYearCalPrivate::FirstColumnOf(int year, int month) const {
+    // Fails with the date conversion error for a year outside 1..9999.
+    return (DayOfWeek(EncodeDate(year, month, 1)) - FirstDayOfWeek + 7) % 7;
+}
+
+void TVkYearCalPrivate::DrawWeekNumbers(int month, TPoint block, int firstColumn) {
+    TCanvas& canvas = *Calendar->Canvas();
     const YearCalGeometry geometry = Geometry();
-    canvas.Font().SetColor(FWeekNumberColor);
+    canvas.Font().SetColor(WeekNumberColor);
     const int rows = (firstColumn + DaysPerMonth[month] + 6) / 7;
-    const TDateTime rowStart = EncodeDate(FYear, month, 1) - firstColumn;
+    const TDateTime rowStart = EncodeDate(Year, month, 1) - firstColumn;
     for (int row = 0; row < rows; ++row) {
         // A row holds seven consecutive dates and so exactly one Monday: its ISO week
         // names the row.
@@ -134,7 +139,9 @@ void TVkYearCal::DrawWeekNumbers(int month, TPoint block, int firstColumn) {
         const TDateTime monday = start + (9 - DayOfWeek(start)) % 7;
         const int week = IsoWeekNumber(monday);
         const std::int16_t box = geometry.NumberBoxLeft({block.X, 0});
-        const std::int16_t left = week <= 9 ? Wrap16(box + FDigitWidth) : box;
+        const std::int16_t left = week <= 9 ? Wrap16(box + DigitWidth) : box;
         canvas.TextOut(left, geometry.RowTop(block, row + 2), NumberText(week));
     }
 }
+
+}  // namespace yearcal

@@ -19,6 +19,8 @@ public:
     virtual void CanvasDeviceClosed() = 0;
 };
 
+namespace yearcal {
+
 // The drawing surface of a control with its font, pen and brush. Each call hands the
 // current state to a device: the one bound for a paint, or else one its host opens.
 class TCanvas {
@@ -52,3 +54,7 @@ private:
     TBrush brush_;
     TPoint penPos_;
 };
+
+}  // namespace yearcal
+
+using yearcal::TCanvas;

@@ -1,4 +1,4 @@
-#include "Colors.h"
+#include "Colors_p.h"
 
 #include <array>
 
@@ -32,7 +32,7 @@ constexpr std::array<QPalette::ColorRole, 21> kSystemColorRoles = {
 
 }  // namespace
 
-QColor ResolveColor(TColor color, const QPalette& palette) {
+QColor ToQColor(TColor color, const QPalette& palette) {
     if (color >= 0) {
         // The high byte selects palette modes on the original system; the low three
         // bytes are the colour either way.

@@ -58,6 +58,19 @@ void DecodeDate(TDateTime date, std::uint16_t& y, std::uint16_t& m, std::uint16_
     d = static_cast<std::uint16_t>(static_cast<unsigned>(ymd.day()));
 }
 
+QDate ToQDate(TDateTime date) {
+    std::uint16_t y, m, d;
+    DecodeDate(date, y, m, d);
+    return y == 0 ? QDate() : QDate(y, m, d);
+}
+
+TDateTime FromQDate(const QDate& date) {
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+        return 0;
+    }
+    return EncodeDate(date.year(), date.month(), date.day());
+}
+
 int DayOfWeek(TDateTime date) {
     // Day 1, 1 January of the year 1, was a Monday.
     const std::int64_t whole = static_cast<std::int64_t>(std::floor(date));

@@ -3,27 +3,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 
-// Whole days in the proleptic Gregorian calendar: 1 is 1 January of the year 1.
-// 0 names no day.
-using TDateTime = double;
-
-// The run-time library's date conversion error; the message is the library's own text.
-class EConvertError : public std::runtime_error {
-public:
-    EConvertError();
-    static const char* const kInvalidDateMessage;
-};
+#include "DateTime.h"
 
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
-
-// Throws EConvertError unless 1 <= year <= 9999, 1 <= month <= 12 and the day exists.
-TDateTime EncodeDate(int year, int month, int day);
-
-// Gives 0, 0, 0 for a day number of 0 or less (and for anything that names no day).
-void DecodeDate(TDateTime date, std::uint16_t& year, std::uint16_t& month, std::uint16_t& day);
 
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime date);

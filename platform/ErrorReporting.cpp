@@ -1,4 +1,4 @@
-#include "ErrorReporting.h"
+#include "ErrorReporting_p.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

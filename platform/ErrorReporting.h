@@ -3,15 +3,10 @@
 #include <QString>
 #include <functional>
 
-// The application's reporting of errors raised while an event is handled. Nothing is
-// shown from inside the event: the message appears once the event has returned, in one
-// dialog at a time, and a message that is already on screen is not shown again.
+// The application's reporting of errors raised while an event is handled (a year outside
+// 1..9999 raises one at every paint). By default each message is shown in a dialog once
+// the event has returned; a program can take them instead.
 namespace ErrorReporting {
-
-void Report(const QString& message);
-
-// Runs the action; an exception it raises is reported instead of passing on.
-void Guard(const std::function<void()>& action);
 
 // Replaces the dialog with a receiver of the messages (an empty one restores the dialog).
 void SetReceiver(std::function<void(const QString&)> receiver);

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QVariant>
 
-#include "GraphicControl.h"
+#include "GraphicControl_p.h"
 #include "ImageDevice.h"
 
 namespace {
@@ -19,7 +19,7 @@ TForm* mainForm = nullptr;
 void ApplyToWidget(QWidget& widget, const QByteArray& part, const QVariant& value) {
     if (part == "Color") {
         QPalette palette = widget.palette();
-        const QColor color = ResolveColor(value.toInt(), palette);
+        const QColor color = ToQColor(value.toInt(), palette);
         palette.setColor(QPalette::WindowText, color);
         palette.setColor(QPalette::ButtonText, color);
         palette.setColor(QPalette::Text, color);
@@ -95,7 +95,7 @@ void TForm::SetWindowState(TWindowState state) {
 
 void TForm::Loaded() {
     for (TGraphicControl* control : findChildren<TGraphicControl*>()) {
-        control->TakeParentValues();
+        ControlPrivate(control).TakeParentValues();
     }
 }
 

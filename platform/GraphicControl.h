@@ -1,39 +1,43 @@
 #pragma once
 
 #include <QImage>
-#include <QPainter>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
-#include "Canvas.h"
 #include "Colors.h"
-#include "Graphics.h"
+#include "Font.h"
 #include "Mouse.h"
 
-enum TControlStyleFlag : std::uint16_t {
-    csCaptureMouse = 1 << 0,
-    csClickEvents = 1 << 1,
-    csDoubleClicks = 1 << 2,
-    csOpaque = 1 << 3,
-    csFixedWidth = 1 << 4,
-    csFixedHeight = 1 << 5,
-};
-using TControlStyle = std::uint16_t;
+class QPainter;
+
+namespace yearcal {
+class TCanvas;
+class TGraphicControlPrivate;
+}  // namespace yearcal
 
 // A control without a window of its own, painting through a canvas. It keeps a retained
 // surface, an image of its visible part: Paint and any drawing on the canvas outside a
 // paint go into it, and Qt's paint event copies it to the screen.
-class TGraphicControl : public QWidget, private CanvasHost {
+class TGraphicControl : public QWidget {
     Q_OBJECT
     // The published properties every control shares, in the library's order.
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
-    Q_PROPERTY(int Left READ Left WRITE SetLeft)
-    Q_PROPERTY(int Top READ Top WRITE SetTop)
-    Q_PROPERTY(int Width READ Width WRITE SetWidth)
-    Q_PROPERTY(int Height READ Height WRITE SetHeight)
-    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)
-    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(QString Name READ Name WRITE SetName NOTIFY NameChanged)
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag NOTIFY TagChanged)
+    Q_PROPERTY(int Left READ Left WRITE SetLeft NOTIFY LeftChanged)
+    Q_PROPERTY(int Top READ Top WRITE SetTop NOTIFY TopChanged)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth NOTIFY WidthChanged)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight NOTIFY HeightChanged)
+    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor NOTIFY CursorChanged)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint NOTIFY HintChanged)
+    // Published by the controls of the library in this order after the ones above.
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled NOTIFY EnabledChanged)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible NOTIFY VisibleChanged)
+    // Not editable as such in Qt Designer: a form stores the font as its parts, the dynamic
+    // properties "Font.Color", "Font.Height", "Font.Name" and "Font.Style".
+    Q_PROPERTY(TFont* Font READ Font WRITE SetFont NOTIFY FontChanged DESIGNABLE false)
+    Q_PROPERTY(int Color READ Color WRITE SetColor NOTIFY ColorChanged)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint NOTIFY ShowHintChanged)
     Q_CLASSINFO("Default.Tag", "0")
     Q_CLASSINFO("Default.Cursor", "0")
     Q_CLASSINFO("Default.Hint", "")
@@ -42,50 +46,39 @@ public:
     explicit TGraphicControl(QWidget* owner = nullptr);
     ~TGraphicControl() override;
 
-    TCanvas* Canvas() { return &canvas_; }
-
     QString Name() const { return objectName(); }
     void SetName(const QString& name) { setObjectName(name); }
-    int Tag() const { return tag_; }
-    void SetTag(int tag) { tag_ = tag; }
+    int Tag() const;
+    void SetTag(int tag);
     int Left() const { return x(); }
     void SetLeft(int left);
     int Top() const { return y(); }
     void SetTop(int top);
-    int Width() const { return width_; }
+    int Width() const;
     void SetWidth(int width);
-    int Height() const { return height_; }
+    int Height() const;
     void SetHeight(int height);
-    int Cursor() const { return cursor_; }
-    void SetCursor(int cursor) { cursor_ = cursor; }
-    QString Hint() const { return hint_; }
+    int Cursor() const;
+    void SetCursor(int cursor);
+    QString Hint() const;
     void SetHint(const QString& hint);
 
     // The control's own flag, whatever its parents are.
     bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
     void SetEnabled(bool enabled);
-    bool Visible() const { return visible_; }
+    bool Visible() const;
     void SetVisible(bool visible);
-    TFont* Font() { return &font_; }
-    const TFont* Font() const { return &font_; }
+    TFont* Font();
+    const TFont* Font() const;
     void SetFont(TFont* font);
-    TColor Color() const { return color_; }
+    TColor Color() const;
     void SetColor(TColor color);
-    bool ShowHint() const { return showHint_; }
+    bool ShowHint() const;
     void SetShowHint(bool showHint);
-    bool ParentFont() const { return parentFont_; }
-    bool ParentColor() const { return parentColor_; }
-    bool ParentShowHint() const { return parentShowHint_; }
-    // The loader's last step: each of the font, colour and hint setting that still comes
-    // from the parent takes the value of the nearest ancestor that publishes it.
-    void TakeParentValues();
-
-    // Whether a form description stores the published property: the font, colour and
-    // hint setting only once they no longer come from the parent.
-    bool IsPropertyStored(const char* name) const;
-
-    TControlStyle ControlStyle() const { return style_; }
-    void SetControlStyle(TControlStyle style);
+    // Whether the font, colour and hint setting still come from the parent window.
+    bool ParentFont() const;
+    bool ParentColor() const;
+    bool ParentShowHint() const;
 
     // Paints the control at once and shows it before returning; does nothing while the
     // control or its window is not shown (the next paint catches up).
@@ -93,13 +86,6 @@ public:
     void Repaint();
     // Marks the control for painting when Qt next paints the window.
     void Invalidate();
-
-    // Runs Paint with the canvas drawing on the given device; errors pass on. The canvas
-    // stays bound to it until the call returns.
-    void PaintTo(DrawingDevice& device);
-    // A left click at the point as the mouse gives it: press and release through the
-    // same path as Qt's mouse events.
-    void ClickAt(QPoint at);
 
     // Paints the control with the painter, in the control's pixels mapped through the
     // painter's transform: onto an image, an SVG generator, a PDF writer or a printer.
@@ -112,17 +98,24 @@ public:
     // pass on.
     QImage PaintToImage(qreal ratio = 1);
 
-    // Routes all canvas drawing, paints included, to the device (nullptr: the surface).
-    // Paints follow the same rules as on the surface: none while hidden or parentless.
-    void SetDeviceOverride(DrawingDevice* device);
-
-    // The retained surface, in device pixels at its device pixel ratio, and where its
-    // top-left pixel lies in the control.
-    const QImage& Surface() const { return surface_; }
-    QPoint SurfaceOrigin() const { return surfacePart_.topLeft(); }
-    int PaintCount() const { return paintCount_; }
+signals:
+    void NameChanged(const QString& Name);
+    void TagChanged(int Tag);
+    void LeftChanged(int Left);
+    void TopChanged(int Top);
+    void WidthChanged(int Width);
+    void HeightChanged(int Height);
+    void CursorChanged(int Cursor);
+    void HintChanged(const QString& Hint);
+    void EnabledChanged(bool Enabled);
+    void VisibleChanged(bool Visible);
+    void FontChanged(TFont* Font);
+    void ColorChanged(int Color);
+    void ShowHintChanged(bool ShowHint);
 
 protected:
+    yearcal::TCanvas* Canvas();
+
     virtual void Paint() {}
     virtual void MouseDown(TMouseButton, TShiftState, std::int16_t, std::int16_t) {}
     virtual void MouseUp(TMouseButton, TShiftState, std::int16_t, std::int16_t) {}
@@ -133,6 +126,7 @@ protected:
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -141,55 +135,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    std::unique_ptr<DrawingDevice> OpenCanvasDevice() override;
-    void CanvasDeviceClosed() override;
-
-    QRect VisiblePart() const;
-    void SettleSize();
-    // Runs Paint on the surface, or on the override device when one is set.
-    void PaintNow();
-    void RenderSurface();
-    // Copies the part of the surface inside the rectangle to the screen before returning,
-    // without painting anew.
-    void Present(const QRect& area);
-    // Qt never paints a control of empty geometry, so one whose size wrapped would never
-    // size itself again: it paints from the event loop instead.
-    void PaintLaterIfEmpty();
-    void ApplySize();
-    void UpdateToolTip();
-    // Makes a Qt font given to the widget its Font (see the constructor).
-    void TakeQtFont();
-    bool IsOurs(const QMouseEvent* event) const;
-    void CancelPress();
-    // Calls MouseDown for a press, cancelling a left press whose handling failed.
-    void DispatchPress(const QMouseEvent* event, TMouseButton button, TShiftState extra);
-
-    TCanvas canvas_;
-    TFont font_;
-    TColor color_ = clWindow;
-    bool visible_ = true;
-    bool showHint_ = false;
-    bool parentFont_ = true;
-    bool parentColor_ = true;
-    bool parentShowHint_ = true;
-    TControlStyle style_ = csCaptureMouse | csClickEvents | csDoubleClicks;
-    int tag_ = 0;
-    int cursor_ = 0;
-    QString hint_;
-    int width_ = 0;
-    int height_ = 0;
-
-    QImage surface_;
-    // The part of the control that the surface shows, in the control's pixels.
-    QRect surfacePart_;
-    bool surfaceStale_ = true;
-    bool presenting_ = false;
-    bool paintQueued_ = false;
-    // What drawing outside a paint touched, in control coordinates.
-    QRect canvasDrawn_;
-    DrawingDevice* deviceOverride_ = nullptr;
-    int paintCount_ = 0;
-
-    bool captured_ = false;
-    bool clicked_ = false;
+    friend class yearcal::TGraphicControlPrivate;
+    std::unique_ptr<yearcal::TGraphicControlPrivate> d_;
 };

@@ -438,7 +438,7 @@ void ImageDevice::FillRect(const TRect& rect, TColor color) {
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top || Painter() == nullptr) {
         return;
     }
-    FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, ResolveColor(color, palette_), pmCopy);
+    FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, ToQColor(color, palette_), pmCopy);
 }
 
 void ImageDevice::MoveTo(TPoint point) {
@@ -511,7 +511,7 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     if (Painter() == nullptr || from == to) {
         return;
     }
-    const QColor color = ResolveColor(pen.Color, palette_);
+    const QColor color = ToQColor(pen.Color, palette_);
     if (pen.Style == psDot && (from.X == to.X || from.Y == to.Y)) {
         const int stepX = (to.X > from.X) - (to.X < from.X);
         const int stepY = (to.Y > from.Y) - (to.Y < from.Y);
@@ -608,7 +608,7 @@ QRgb ImageDevice::Resolve(TColor color) {
             return known.Pixel;
         }
     }
-    const QRgb resolved = ResolveColor(color, palette_).rgba();
+    const QRgb resolved = ToQColor(color, palette_).rgba();
     std::rotate(resolved_.rbegin(), resolved_.rbegin() + 1, resolved_.rend());
     resolved_.front() = {true, color, resolved};
     return resolved;

@@ -12,7 +12,7 @@ void PainterDevice::FillRect(const TRect& rect, TColor color) {
         return;
     }
     painter_.fillRect(QRectF(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top),
-                      ResolveColor(color, palette_));
+                      ToQColor(color, palette_));
 }
 
 void PainterDevice::MoveTo(TPoint point) {
@@ -43,7 +43,7 @@ void PainterDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     const qreal length = std::max(std::abs(step.x()), std::abs(step.y()));
     // Half a pixel back from the first pixel's centre, half a pixel short of the end's.
     const QPointF half = step / (2 * length);
-    QPen line(ResolveColor(pen.Color, palette_), 1.0);
+    QPen line(ToQColor(pen.Color, palette_), 1.0);
     line.setCapStyle(Qt::FlatCap);
     if (pen.Style == psDot) {
         line.setStyle(Qt::DotLine);
@@ -57,9 +57,9 @@ void PainterDevice::TextOut(TPoint at, const QString& text, const FontDescriptio
     const QFont qtFont = ImageDevice::QtFont(font);
     const QFontMetrics metrics(qtFont);
     painter_.fillRect(QRectF(at.X, at.Y, metrics.horizontalAdvance(text), metrics.height()),
-                      ResolveColor(background, palette_));
+                      ToQColor(background, palette_));
     painter_.setFont(qtFont);
-    painter_.setPen(ResolveColor(color, palette_));
+    painter_.setPen(ToQColor(color, palette_));
     painter_.drawText(QPointF(at.X, at.Y + metrics.ascent()), text);
 }
 

@@ -3,7 +3,7 @@
 #include <QMetaClassInfo>
 #include <QMetaProperty>
 
-#include "GraphicControl.h"
+#include "GraphicControl_p.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ QStringList StoredProperties(const QObject& object) {
     QStringList names;
     ForEachPublished(object, [&](const QMetaProperty& property) {
         const auto* control = qobject_cast<const TGraphicControl*>(&object);
-        if (control != nullptr && !control->IsPropertyStored(property.name())) {
+        if (control != nullptr &&
+            !TGraphicControlPrivate::Of(*control).IsPropertyStored(property.name())) {
             return;
         }
         const QByteArray key = QByteArray("Default.") + property.name();

@@ -9,7 +9,7 @@
 
 #include "ErrorReporting.h"
 #include "RecordingDevice.h"
-#include "YearCal.h"
+#include "YearCal_p.h"
 
 // The look the demonstration window stores for its calendar: Arial at 11 pixels on silver,
 // showing 1997.
@@ -33,7 +33,7 @@ struct RecordedCalendar {
 
     void Paint() {
         device.Clear();
-        calendar.PaintTo(device);
+        ControlPrivate(calendar).PaintTo(device);
     }
 
     std::vector<RecordingDevice::Call> Texts() const {
@@ -89,7 +89,7 @@ struct ShownCalendar {
     }
 
     QColor Pixel(int x, int y) const {
-        const QPoint at = QPoint(x, y) - calendar->SurfaceOrigin();
-        return calendar->Surface().pixelColor(at);
+        const QPoint at = QPoint(x, y) - ControlPrivate(calendar).SurfaceOrigin();
+        return ControlPrivate(calendar).Surface().pixelColor(at);
     }
 };

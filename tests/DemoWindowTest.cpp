@@ -14,6 +14,7 @@
 
 #include "ErrorReporting.h"
 #include "Unit1.h"
+#include "YearCal_p.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
     }
     // A real click on the day cell drawn for (dayColumn, weekRow) of a month.
     static void ClickDay(int month, int dayColumn, int weekRow) {
-        const YearCalGeometry geometry = Calendar().Geometry();
+        const YearCalGeometry geometry = Private(Calendar()).Geometry();
         ASSERT_GT(geometry.RowHeight, 0) << "the calendar has not been painted";
         const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(month), dayColumn, weekRow);
         const QPoint at = Calendar().mapTo(
@@ -387,7 +388,7 @@ TEST_F(DemoWindow, HiddenCalendarKeepsChangesAndOddSizesPaint) {
     ASSERT_TRUE(Calendar().isVisible());
     EXPECT_EQ(Calendar().Year(), 1998);
     EXPECT_EQ(Calendar().NumColumns(), 6);
-    EXPECT_EQ(Calendar().Geometry().NumColumns, 6);
+    EXPECT_EQ(Private(Calendar()).Geometry().NumColumns, 6);
     for (int i = 0; i < 10; ++i) {
         Press(Form1->Button5);
         Form1->repaint();

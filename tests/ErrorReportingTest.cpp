@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ErrorReporting.h"
+#include "ErrorReporting_p.h"
 
 namespace {
 

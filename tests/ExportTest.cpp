@@ -34,6 +34,7 @@
 #include "ExportOptions.h"
 #include "ExportWriter.h"
 #include "Unit1.h"
+#include "YearCal_p.h"
 
 namespace {
 
@@ -355,8 +356,9 @@ TEST(ExportProgram, PngIsWhatTheDemonstrationWindowShows) {
         QCoreApplication::processEvents();
     }
     TVkYearCal& shown = *Form1->VkYearCal1;
-    ASSERT_EQ(shown.SurfaceOrigin(), QPoint(0, 0));
-    ASSERT_EQ(shown.Surface().size(), shown.size()) << "the whole calendar is on screen";
+    ASSERT_EQ(ControlPrivate(shown).SurfaceOrigin(), QPoint(0, 0));
+    ASSERT_EQ(ControlPrivate(shown).Surface().size(), shown.size())
+        << "the whole calendar is on screen";
 
     QTemporaryDir directory;
     // An existing file is replaced once the new one is complete.
@@ -366,7 +368,7 @@ TEST(ExportProgram, PngIsWhatTheDemonstrationWindowShows) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, "");
     const QImage png(directory.filePath("year.png"));
-    EXPECT_EQ(DifferingPixels(png, shown.Surface()), 0);
+    EXPECT_EQ(DifferingPixels(png, ControlPrivate(shown).Surface()), 0);
 
     run = RunExport({"--year", "1997", "--today", "1997-06-10", "--scale", "2", "year2.png"},
                     directory.path());

@@ -73,11 +73,11 @@ TEST(Colors, ResolvesRgbAndSystemColours) {
     QPalette palette;
     palette.setColor(QPalette::Base, QColor(1, 2, 3));
     palette.setColor(QPalette::Text, QColor(4, 5, 6));
-    EXPECT_EQ(ResolveColor(clNavy, palette), QColor(0, 0, 128));
-    EXPECT_EQ(ResolveColor(clMaroon, palette), QColor(128, 0, 0));
-    EXPECT_EQ(ResolveColor(RgbColor(1, 2, 3) | 0x02000000, palette), QColor(1, 2, 3));
-    EXPECT_EQ(ResolveColor(clWindow, palette), QColor(1, 2, 3));
-    EXPECT_EQ(ResolveColor(clWindowText, palette), QColor(4, 5, 6));
-    EXPECT_EQ(ResolveColor(-1000, palette), QColor(Qt::black));
-    EXPECT_EQ(ResolveColor(INT32_MIN, palette), QColor(Qt::black));
+    EXPECT_EQ(ToQColor(clNavy, palette), QColor(0, 0, 128));
+    EXPECT_EQ(ToQColor(clMaroon, palette), QColor(128, 0, 0));
+    EXPECT_EQ(ToQColor(RgbColor(1, 2, 3) | 0x02000000, palette), QColor(1, 2, 3));
+    EXPECT_EQ(ToQColor(clWindow, palette), QColor(1, 2, 3));
+    EXPECT_EQ(ToQColor(clWindowText, palette), QColor(4, 5, 6));
+    EXPECT_EQ(ToQColor(-1000, palette), QColor(Qt::black));
+    EXPECT_EQ(ToQColor(INT32_MIN, palette), QColor(Qt::black));
 }

@@ -40,23 +40,23 @@ TEST(HighDpi, TheSurfaceHoldsTheDevicePixelsOfTheVisiblePart) {
     shown.UseStoredLook();
     const qreal ratio = Ratio(shown);
     ASSERT_GT(ratio, 1) << "run with QT_SCALE_FACTOR above 1";
-    const QImage& surface = shown.calendar->Surface();
+    const QImage& surface = ControlPrivate(shown.calendar).Surface();
     EXPECT_EQ(surface.devicePixelRatio(), ratio);
     EXPECT_EQ(surface.size(), Device(shown, shown.calendar->rect()).size());
 
     // The layout does not follow the ratio: it is measured in the control's pixels.
     ImageDevice measure(nullptr, {}, QPalette());
     const QSize digit = measure.TextExtent("8", shown.calendar->Font()->Description());
-    EXPECT_EQ(shown.calendar->DigitWidth(), digit.width());
-    EXPECT_EQ(shown.calendar->RowHeight(), digit.height());
+    EXPECT_EQ(Private(shown.calendar).DigitWidth, digit.width());
+    EXPECT_EQ(Private(shown.calendar).RowHeight, digit.height());
     EXPECT_EQ(shown.calendar->size(), shown.calendar->sizeHint());
 }
 
 TEST(HighDpi, LinesCoverTheDevicePixelsOfTheirPixelsAndTextIsRasterisedAnew) {
     ShownCalendar shown;
     shown.UseStoredLook();
-    const QImage& surface = shown.calendar->Surface();
-    const YearCalGeometry geometry = shown.calendar->Geometry();
+    const QImage& surface = ControlPrivate(shown.calendar).Surface();
+    const YearCalGeometry geometry = Private(shown.calendar).Geometry();
     const int height = shown.calendar->Height();
     const int width = shown.calendar->Width();
 
@@ -85,7 +85,7 @@ TEST(HighDpi, LinesCoverTheDevicePixelsOfTheirPixelsAndTextIsRasterisedAnew) {
     QImage plain(width, height, QImage::Format_RGB32);
     {
         ImageDevice device(&plain, QPoint(0, 0), shown.calendar->palette());
-        shown.calendar->PaintTo(device);
+        ControlPrivate(shown.calendar).PaintTo(device);
     }
     const QImage scaled =
         plain.scaled(surface.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
@@ -103,13 +103,13 @@ TEST(HighDpi, TheOutlineCoversItsDevicePixelsAndItsSecondDrawingRestoresThem) {
     shown.UseStoredLook();
     shown.calendar->SetLineColor(clWhite);
     QObject::connect(shown.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
-    const YearCalGeometry geometry = shown.calendar->Geometry();
+    const YearCalGeometry geometry = Private(shown.calendar).Geometry();
     const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
     const QPoint press(cell.X + geometry.DigitWidth, cell.Y + geometry.RowHeight / 2);
-    const QImage before = shown.calendar->Surface().copy();
+    const QImage before = ControlPrivate(shown.calendar).Surface().copy();
 
     QTest::mousePress(shown.window->windowHandle(), Qt::LeftButton, {}, press);
-    const QImage& pressed = shown.calendar->Surface();
+    const QImage& pressed = ControlPrivate(shown.calendar).Surface();
     const int left = cell.X - 1, right = cell.X + 2 * geometry.DigitWidth + 1;
     const int top = cell.Y, bottom = cell.Y + geometry.RowHeight;
     // The three edges of the bracket, each logical pixel once: along an edge the device
@@ -135,7 +135,7 @@ TEST(HighDpi, TheOutlineCoversItsDevicePixelsAndItsSecondDrawingRestoresThem) {
     }
     EXPECT_GT(inverted, 0);
     QTest::mouseRelease(shown.window->windowHandle(), Qt::LeftButton, {}, press);
-    EXPECT_EQ(shown.calendar->Surface(), before);
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), before);
 }
 
 // The press copies to the screen only what it drew, a line's reach into the next pixel
@@ -150,7 +150,7 @@ TEST(HighDpi, TheScreenShowsAllOfTheOutline) {
     const auto differing = [&] {
         const auto* screen =
             dynamic_cast<const QImage*>(shown.window->backingStore()->paintDevice());
-        const QImage& surface = shown.calendar->Surface();
+        const QImage& surface = ControlPrivate(shown.calendar).Surface();
         if (screen == nullptr || screen->width() < surface.width() ||
             screen->height() < surface.height()) {
             ADD_FAILURE() << "no screen image of the surface's size";
@@ -165,10 +165,10 @@ TEST(HighDpi, TheScreenShowsAllOfTheOutline) {
         return count;
     };
     ASSERT_EQ(differing(), 0);
-    const QImage before = shown.calendar->Surface().copy();
+    const QImage before = ControlPrivate(shown.calendar).Surface().copy();
     const QRect band = shown.calendar->DayRect(1, 15);
     QTest::mousePress(shown.window->windowHandle(), Qt::LeftButton, {}, band.center());
-    ASSERT_NE(shown.calendar->Surface(), before);
+    ASSERT_NE(ControlPrivate(shown.calendar).Surface(), before);
     EXPECT_EQ(differing(), 0);
     QTest::mouseRelease(shown.window->windowHandle(), Qt::LeftButton, {}, band.center());
     EXPECT_EQ(differing(), 0);
@@ -183,7 +183,7 @@ TEST(HighDpi, PressesGiveTheSameDaysAsAtRatioOne) {
         DecodeDate(date, y, m, d);
         picked.push_back(std::to_string(d) + "/" + std::to_string(m));
     });
-    const YearCalGeometry geometry = shown.calendar->Geometry();
+    const YearCalGeometry geometry = Private(shown.calendar).Geometry();
     const struct {
         int month, column, row;
         std::string date;
@@ -254,11 +254,11 @@ TEST_P(AtRatio, LinesOutlineAndFocusRectangleHaveOneThickness) {
     QImage image(ImageDevice::DeviceRectFor(calendar.rect(), ratio).size(), QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     ImageDevice device(&image, QPoint(0, 0), calendar.palette());
-    calendar.SetDeviceOverride(&device);
+    ControlPrivate(calendar).SetDeviceOverride(&device);
     struct Unbind {
         TVkYearCal& calendar;
         ~Unbind() {
-            calendar.SetDeviceOverride(nullptr);
+            ControlPrivate(calendar).SetDeviceOverride(nullptr);
             SetTodaySource(nullptr);
         }
     } unbind{calendar};
@@ -276,7 +276,7 @@ TEST_P(AtRatio, LinesOutlineAndFocusRectangleHaveOneThickness) {
     QTest::mouseRelease(shown.window->windowHandle(), Qt::LeftButton, {}, band.center());
     EXPECT_EQ(image, focused);
 
-    const YearCalGeometry geometry = calendar.Geometry();
+    const YearCalGeometry geometry = Private(calendar).Geometry();
     const auto isLine = [&](QPoint at) { return plain.pixelColor(at) == QColor(Qt::magenta); };
     const auto isFocus = [&](QPoint at) { return focused.pixel(at) != plain.pixel(at); };
     const auto isOutline = [&](QPoint at) { return pressed.pixel(at) != focused.pixel(at); };

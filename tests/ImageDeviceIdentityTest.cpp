@@ -38,7 +38,7 @@ public:
         const QFontMetrics metrics(qfont);
         Fill(QRect(at.X, at.Y, metrics.horizontalAdvance(text), metrics.height()), background);
         painter_.setFont(qfont);
-        painter_.setPen(ResolveColor(color, palette_));
+        painter_.setPen(ToQColor(color, palette_));
         painter_.drawText(QPoint(at.X, at.Y + metrics.ascent()), text);
     }
     QSize TextExtent(const QString& text, const FontDescription& font) override {
@@ -51,7 +51,7 @@ private:
     static QFont FontOf(const FontDescription& font) { return ImageDevice::QtFont(font); }
     void Fill(const QRect& rect, TColor color) {
         painter_.setCompositionMode(QPainter::CompositionMode_Source);
-        painter_.fillRect(rect, ResolveColor(color, palette_));
+        painter_.fillRect(rect, ToQColor(color, palette_));
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     // A calendar draws only straight lines; each leaves out its end point.
@@ -103,7 +103,7 @@ TEST_P(ImageDeviceIdentity, PaintsTheSamePixelsAsPlainQPainterText) {
     SetTodaySource([] { return EncodeDate(1997, 6, 10); });
     // The first paint sizes the control; the second paints it at that size.
     ImageDevice measuring(nullptr, QPoint(), calendar.palette());
-    calendar.PaintTo(measuring);
+    ControlPrivate(calendar).PaintTo(measuring);
     const QSize size = look.Size.isEmpty() ? calendar.size() : look.Size;
 
     auto paint = [&](auto makeDevice) {
@@ -111,7 +111,7 @@ TEST_P(ImageDeviceIdentity, PaintsTheSamePixelsAsPlainQPainterText) {
         image.setDevicePixelRatio(look.Ratio);
         image.fill(QColor(1, 2, 3));
         auto device = makeDevice(&image);
-        calendar.PaintTo(*device);
+        ControlPrivate(calendar).PaintTo(*device);
         device.reset();
         return image;
     };
@@ -133,7 +133,7 @@ TEST_P(ImageDeviceIdentity, PaintsTheSamePixelsAsPlainQPainterText) {
     }
     SetTodaySource(nullptr);
     // Not a blank comparison: the months' titles are there in their colour.
-    EXPECT_GT(CountPixels(expected, ResolveColor(calendar.MonthColor(), calendar.palette())), 50)
+    EXPECT_GT(CountPixels(expected, ToQColor(calendar.MonthColor(), calendar.palette())), 50)
         << look.Name;
 }
 

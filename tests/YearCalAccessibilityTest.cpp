@@ -110,12 +110,12 @@ const char* const kGermanWeekdays[] = {"Sonntag",    "Montag",  "Dienstag", "Mit
 TEST(YearCalAccessibility, TheTreeHoldsTwelveMonthsAndEveryDayWithItsNameStateAndCell) {
     AccessibleCalendar shown;
     QObject::connect(shown.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
-    shown.calendar->PressDay(12, 25);
+    Private(shown.calendar).PressDay(12, 25);
     QAccessibleInterface* tree = shown.Tree();
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->childCount(), 12);
 
-    const YearCalGeometry geometry = shown.calendar->Geometry();
+    const YearCalGeometry geometry = Private(shown.calendar).Geometry();
     const int pitch = geometry.CellPitch();
     const int row = geometry.RowPitch();
     int days = 0;
@@ -160,10 +160,10 @@ TEST(YearCalAccessibility, PressDoesWhatARealClickOnTheCellsMiddleDoes) {
         ASSERT_NE(day->actionInterface(), nullptr);
         EXPECT_EQ(day->actionInterface()->actionNames(),
                   QStringList{QAccessibleActionInterface::pressAction()});
-        const QImage painted = shown.calendar->Surface().copy();
+        const QImage painted = ControlPrivate(shown.calendar).Surface().copy();
         day->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         const std::vector<std::string> pressed = shown.log;
-        EXPECT_EQ(shown.calendar->Surface(), painted);
+        EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
 
         shown.log.clear();
         const QRect cell = shown.calendar->DayRect(d.month, d.day);
@@ -294,7 +294,7 @@ TEST(YearCalAccessibility, AKeyboardMoveAnnouncesTheDayThatGainsFocus) {
     shown.calendar->clearFocus();
     heard.events.clear();  // the calendar's own loss of focus
     QObject::connect(shown.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
-    shown.calendar->PressDay(6, 1);
+    Private(shown.calendar).PressDay(6, 1);
     EXPECT_EQ(heard.events, std::vector<std::string>{});
     EXPECT_EQ(shown.Tree()->focusChild(), nullptr);
 }
@@ -405,7 +405,7 @@ TEST(YearCalAccessibility, TheSelectedDayIsTheSelectedCellOfItsMonthOnly) {
     QObject::connect(shown.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
     QAccessibleTableInterface* december = shown.Tree()->child(11)->tableInterface();
     EXPECT_EQ(december->selectedCellCount(), 0);
-    shown.calendar->PressDay(12, 25);
+    Private(shown.calendar).PressDay(12, 25);
     EXPECT_EQ(december->selectedCells(), QList<QAccessibleInterface*>{shown.DayOf(12, 25)});
     EXPECT_EQ(december->selectedCellCount(), 1);
     EXPECT_TRUE(shown.DayOf(12, 25)->tableCellInterface()->isSelected());

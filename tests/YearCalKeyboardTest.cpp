@@ -65,7 +65,7 @@ TEST(YearCalKeyboard, KeysMoveTheFocusedDayWithinTheYear) {
     };
     for (const auto& c : cases) {
         KeyboardCalendar shown;
-        shown.calendar->PressDay(c.startMonth, c.startDay);  // the keyboard follows a pick
+        Private(shown.calendar).PressDay(c.startMonth, c.startDay);  // the keyboard follows a pick
         ASSERT_EQ(Text(shown.calendar->FocusedDate()),
                   std::to_string(c.startDay) + "/" + std::to_string(c.startMonth) + "/1997");
         shown.Key(c.key, c.modifiers);
@@ -87,12 +87,12 @@ TEST(YearCalKeyboard, SpaceAndEnterPickTheFocusedDayAsAClickDoes) {
         KeyboardCalendar shown;
         shown.Key(Qt::Key_Right);
         shown.Key(Qt::Key_Down);
-        const QImage painted = shown.calendar->Surface().copy();
+        const QImage painted = ControlPrivate(shown.calendar).Surface().copy();
         shown.Key(key);
         EXPECT_EQ(shown.clicks, std::vector<std::string>{"9/1/1997"}) << key;
         EXPECT_EQ(Text(shown.calendar->SelectedDate()), "9/1/1997");
         // The outline came and went.
-        EXPECT_EQ(shown.calendar->Surface(), painted);
+        EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
     }
 }
 
@@ -132,13 +132,13 @@ TEST(YearCalKeyboard, WithoutKeyboardNavigationTheCalendarTakesNoFocusAndNoKey) 
     shown.clicks.clear();
     // Keys that reach it all the same do nothing.
     shown.calendar->setFocus();
-    const QImage painted = shown.calendar->Surface().copy();
+    const QImage painted = ControlPrivate(shown.calendar).Surface().copy();
     for (int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return}) {
         shown.Key(key);
     }
     EXPECT_TRUE(shown.clicks.empty());
     EXPECT_EQ(Text(shown.calendar->FocusedDate()), "1/1/1997");
-    EXPECT_EQ(shown.calendar->Surface(), painted);
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
 
     TVkYearCal fresh;
     EXPECT_FALSE(fresh.KeyboardNavigation());
@@ -150,7 +150,7 @@ TEST(YearCalKeyboard, LeftAndRightGoToTheDayDrawnOnThatSide) {
         KeyboardCalendar shown;
         shown.calendar->SetLocale(locale);
         // A Wednesday: a day of the same week row on either side.
-        shown.calendar->PressDay(3, 12);
+        Private(shown.calendar).PressDay(3, 12);
         const QRect start = shown.calendar->DayRect(3, 12);
         shown.Key(Qt::Key_Left);
         std::uint16_t y, m, d;

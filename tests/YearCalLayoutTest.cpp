@@ -52,10 +52,10 @@ TEST_P(Grid, MetricsSizeAndSeparatingLines) {
     calendar.SetLines(c.lines);
     recorded.Paint();
 
-    EXPECT_EQ(calendar.DigitWidth(), 6);
-    EXPECT_EQ(calendar.RowHeight(), 14);
-    EXPECT_EQ(calendar.MonthWidth(), c.monthWidth);
-    EXPECT_EQ(calendar.MonthHeight(), 120);
+    EXPECT_EQ(Private(calendar).DigitWidth, 6);
+    EXPECT_EQ(Private(calendar).RowHeight, 14);
+    EXPECT_EQ(Private(calendar).MonthWidth, c.monthWidth);
+    EXPECT_EQ(Private(calendar).MonthHeight, 120);
     EXPECT_EQ(calendar.Width(), c.width);
     EXPECT_EQ(calendar.Height(), c.height);
 
@@ -137,7 +137,7 @@ TEST(YearCalLayout, DaysStandInTheirWeekdayColumnsForEveryMonthOfManyYears) {
     for (int year : years) {
         recorded.calendar.SetYear(static_cast<std::int16_t>(year));
         recorded.Paint();
-        const YearCalGeometry geometry = recorded.calendar.Geometry();
+        const YearCalGeometry geometry = Private(recorded.calendar).Geometry();
         for (int month = 1; month <= 12; ++month) {
             const QDate first(year, month, 1);
             ASSERT_EQ(DaysPerMonth[month], first.daysInMonth()) << year << "-" << month;
@@ -197,9 +197,9 @@ TEST(YearCalLayout, TodayIsMarkedOnlyInItsOwnYear) {
     for (const auto& c : cases) {
         SetTodaySource([&] { return EncodeDate(c.year, c.month, c.day); });
         recorded.Paint();
-        EXPECT_EQ(recorded.calendar.TodayYear(), c.year);
-        EXPECT_EQ(recorded.calendar.TodayMonth(), c.month);
-        EXPECT_EQ(recorded.calendar.TodayDay(), c.day);
+        EXPECT_EQ(Private(recorded.calendar).TodayYear, c.year);
+        EXPECT_EQ(Private(recorded.calendar).TodayMonth, c.month);
+        EXPECT_EQ(Private(recorded.calendar).TodayDay, c.day);
         std::vector<QString> marked;
         for (const auto& text : recorded.Texts()) {
             if (text.Color == clBlue) {
@@ -247,7 +247,7 @@ TEST(YearCalLayout, AYearBeyondTheDateRangeFailsInJanuaryAfterTheFrame) {
         EXPECT_EQ(recorded.calendar.Height(), 360);
         EXPECT_EQ(recorded.device.Lines().size(), 5u);
         EXPECT_EQ(DaysPerMonth[2], FebruaryLength(year));
-        EXPECT_NE(recorded.calendar.TodayYear(), 0);
+        EXPECT_NE(Private(recorded.calendar).TodayYear, 0);
         // January's title and its seven letters, nothing more.
         const auto texts = recorded.Texts();
         ASSERT_EQ(texts.size(), 8u);
@@ -266,10 +266,10 @@ TEST(YearCalLayout, OverflowingMetricsWrapLikeSixteenBitIntegers) {
     calendar.SetHorzMonthGap(255);
     calendar.SetVertMonthGap(255);
     calendar.SetNumColumns(1);
-    calendar.PaintTo(device);
-    EXPECT_EQ(calendar.MonthWidth(), Wrap16(14 * 3000 + 7 * 255 + 255));
-    EXPECT_EQ(calendar.MonthHeight(), Wrap16(8 * (9000 + 50) + 255));
-    EXPECT_EQ(calendar.Height(), Wrap16(12 * calendar.MonthHeight() + 254 - 255 - 50));
-    EXPECT_EQ(calendar.Width(), Wrap16(calendar.MonthWidth() + 254 - 255 - 255));
+    ControlPrivate(calendar).PaintTo(device);
+    EXPECT_EQ(Private(calendar).MonthWidth, Wrap16(14 * 3000 + 7 * 255 + 255));
+    EXPECT_EQ(Private(calendar).MonthHeight, Wrap16(8 * (9000 + 50) + 255));
+    EXPECT_EQ(calendar.Height(), Wrap16(12 * Private(calendar).MonthHeight + 254 - 255 - 50));
+    EXPECT_EQ(calendar.Width(), Wrap16(Private(calendar).MonthWidth + 254 - 255 - 255));
     EXPECT_EQ(device.CallsOf(Kind::TextOut).size(), 12u * 8u + 365u);
 }

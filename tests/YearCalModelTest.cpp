@@ -24,16 +24,17 @@ TEST(YearCalModel, ConstructionGivesTheDefaults) {
     EXPECT_EQ(calendar.LineColor(), clBlack);
     EXPECT_EQ(calendar.CurDayColor(), clBlue);
     EXPECT_EQ(calendar.SelectedDate(), 0);
-    EXPECT_EQ(calendar.RowHeight() | calendar.DigitWidth() | calendar.MonthHeight() |
-                  calendar.MonthWidth(),
+    EXPECT_EQ(Private(calendar).RowHeight | Private(calendar).DigitWidth |
+                  Private(calendar).MonthHeight | Private(calendar).MonthWidth,
               0);
-    EXPECT_EQ(calendar.TodayYear() | calendar.TodayMonth() | calendar.TodayDay(), 0);
+    EXPECT_EQ(
+        Private(calendar).TodayYear | Private(calendar).TodayMonth | Private(calendar).TodayDay, 0);
     EXPECT_TRUE(calendar.Visible());
     EXPECT_TRUE(calendar.Enabled());
     EXPECT_TRUE(calendar.ParentFont() && calendar.ParentColor() && calendar.ParentShowHint());
-    EXPECT_EQ(calendar.ControlStyle() & (csOpaque | csFixedWidth | csFixedHeight),
+    EXPECT_EQ(ControlPrivate(calendar).ControlStyle() & (csOpaque | csFixedWidth | csFixedHeight),
               csOpaque | csFixedWidth | csFixedHeight);
-    EXPECT_EQ(calendar.PaintCount(), 0);
+    EXPECT_EQ(ControlPrivate(calendar).PaintCount(), 0);
 }
 
 namespace {
@@ -97,12 +98,12 @@ class Accessor : public testing::TestWithParam<AccessorCase> {};
 TEST_P(Accessor, StoresAcceptedValuesAndRepaintsAtOnce) {
     const AccessorCase& c = GetParam();
     ShownCalendar shown;
-    const int paintsBefore = shown.calendar->PaintCount();
+    const int paintsBefore = ControlPrivate(shown.calendar).PaintCount();
     c.write(*shown.calendar);
     EXPECT_EQ(c.read(*shown.calendar), c.expected);
     // Counted before any event is processed: an accepted value is painted before the
     // accessor returns, a dropped one costs no paint at all.
-    EXPECT_EQ(shown.calendar->PaintCount() > paintsBefore, c.repaints);
+    EXPECT_EQ(ControlPrivate(shown.calendar).PaintCount() > paintsBefore, c.repaints);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Accessor, testing::ValuesIn(kAccessorCases),
@@ -123,10 +124,11 @@ TEST(YearCalModel, YearMapsTwoDigitValuesAfterComparing) {
         {100, 100, true}, {-32768, -30868, true}, {20000, 20000, true},
     };
     for (const auto& step : steps) {
-        const int paintsBefore = calendar.PaintCount();
+        const int paintsBefore = ControlPrivate(calendar).PaintCount();
         calendar.SetYear(step.written);
         EXPECT_EQ(calendar.Year(), step.stored) << step.written;
-        EXPECT_EQ(calendar.PaintCount() > paintsBefore, step.repaints) << step.written;
+        EXPECT_EQ(ControlPrivate(calendar).PaintCount() > paintsBefore, step.repaints)
+            << step.written;
     }
 }
 
@@ -136,42 +138,43 @@ TEST(YearCalModel, WritesWithoutAWindowToPaintOnStoreAndPaintNothing) {
     orphan.SetYear(2001);
     EXPECT_EQ(orphan.NumColumns(), 6);
     EXPECT_EQ(orphan.Year(), 2001);
-    EXPECT_EQ(orphan.PaintCount(), 0);
+    EXPECT_EQ(ControlPrivate(orphan).PaintCount(), 0);
 
     ShownCalendar shown;
     shown.calendar->SetVisible(false);
     shown.Settle();
-    const int paintsBefore = shown.calendar->PaintCount();
+    const int paintsBefore = ControlPrivate(shown.calendar).PaintCount();
     shown.calendar->SetLines(false);
     shown.calendar->SetHorzDayGap(20);
-    EXPECT_EQ(shown.calendar->PaintCount(), paintsBefore);
+    EXPECT_EQ(ControlPrivate(shown.calendar).PaintCount(), paintsBefore);
     shown.calendar->SetVisible(true);
     shown.Settle();
-    EXPECT_GT(shown.calendar->PaintCount(), paintsBefore);
-    EXPECT_EQ(shown.calendar->MonthWidth(), 14 * shown.calendar->DigitWidth() + 7 * 20 + 10);
+    EXPECT_GT(ControlPrivate(shown.calendar).PaintCount(), paintsBefore);
+    EXPECT_EQ(Private(shown.calendar).MonthWidth,
+              14 * Private(shown.calendar).DigitWidth + 7 * 20 + 10);
 }
 
 TEST(YearCalModel, BaseControlChangesPaintWhenTheWindowNextPaints) {
     ShownCalendar shown;
     TVkYearCal& calendar = *shown.calendar;
-    const int paintsBefore = calendar.PaintCount();
+    const int paintsBefore = ControlPrivate(calendar).PaintCount();
     calendar.Font()->SetSize(calendar.Font()->Size() + 10);
     calendar.SetColor(clSilver);
-    EXPECT_EQ(calendar.PaintCount(), paintsBefore);
+    EXPECT_EQ(ControlPrivate(calendar).PaintCount(), paintsBefore);
     EXPECT_FALSE(calendar.ParentFont());
     EXPECT_FALSE(calendar.ParentColor());
     shown.Settle();
-    EXPECT_GT(calendar.PaintCount(), paintsBefore);
+    EXPECT_GT(ControlPrivate(calendar).PaintCount(), paintsBefore);
     EXPECT_EQ(shown.Pixel(1, 1), QColor(192, 192, 192));
 }
 
 TEST(YearCalModel, EventsStartUnassignedAndConnectingOneRepaintsNothing) {
     ShownCalendar shown;
-    const int paintsBefore = shown.calendar->PaintCount();
+    const int paintsBefore = ControlPrivate(shown.calendar).PaintCount();
     bool clicked = false;
     QObject::connect(shown.calendar, &TVkYearCal::OnClick,
                      [&](TObject*, TDateTime) { clicked = true; });
-    EXPECT_EQ(shown.calendar->PaintCount(), paintsBefore);
+    EXPECT_EQ(ControlPrivate(shown.calendar).PaintCount(), paintsBefore);
     EXPECT_FALSE(clicked);
 }
 
@@ -269,12 +272,13 @@ TEST(YearCalModel, AnAcceptedWriteThatResizesPaintsOnceNowAndAgainWhenQtPaints) 
     for (const auto& w : writes) {
         ShownCalendar shown;
         const QSize before = shown.calendar->size();
-        const int paintsBefore = shown.calendar->PaintCount();
+        const int paintsBefore = ControlPrivate(shown.calendar).PaintCount();
         w.write(*shown.calendar);
-        EXPECT_EQ(shown.calendar->PaintCount(), paintsBefore + 1) << w.name;
+        EXPECT_EQ(ControlPrivate(shown.calendar).PaintCount(), paintsBefore + 1) << w.name;
         shown.Settle();
         EXPECT_EQ(shown.calendar->size() != before, w.resizes) << w.name;
-        EXPECT_EQ(shown.calendar->PaintCount(), paintsBefore + (w.resizes ? 2 : 1)) << w.name;
+        EXPECT_EQ(ControlPrivate(shown.calendar).PaintCount(), paintsBefore + (w.resizes ? 2 : 1))
+            << w.name;
     }
 }
 
@@ -296,22 +300,22 @@ TEST(YearCalModel, EnabledIsTheControlsOwnFlagWhateverItsParents) {
 TEST(YearCalModel, ADeviceOverrideFollowsTheRepaintRules) {
     RecordingDevice device(6, 14);
     TVkYearCal orphan;
-    orphan.SetDeviceOverride(&device);
+    ControlPrivate(orphan).SetDeviceOverride(&device);
     orphan.SetYear(2001);
-    EXPECT_EQ(orphan.PaintCount(), 0);
+    EXPECT_EQ(ControlPrivate(orphan).PaintCount(), 0);
     EXPECT_TRUE(device.CallsOf(RecordingDevice::Kind::TextOut).empty());
 
     ShownCalendar shown;
-    shown.calendar->SetDeviceOverride(&device);
+    ControlPrivate(shown.calendar).SetDeviceOverride(&device);
     shown.calendar->SetYear(2001);
     EXPECT_FALSE(device.CallsOf(RecordingDevice::Kind::TextOut).empty());
     shown.calendar->SetVisible(false);
     device.Clear();
-    const int paintsBefore = shown.calendar->PaintCount();
+    const int paintsBefore = ControlPrivate(shown.calendar).PaintCount();
     shown.calendar->SetYear(2002);
-    EXPECT_EQ(shown.calendar->PaintCount(), paintsBefore);
+    EXPECT_EQ(ControlPrivate(shown.calendar).PaintCount(), paintsBefore);
     EXPECT_TRUE(device.CallsOf(RecordingDevice::Kind::TextOut).empty());
-    shown.calendar->SetDeviceOverride(nullptr);
+    ControlPrivate(shown.calendar).SetDeviceOverride(nullptr);
 }
 
 TEST(YearCalModel, AQtFontGivenByTheProgramBecomesFont) {
@@ -354,7 +358,7 @@ TEST(YearCalModel, AQtFontGivenByTheProgramBecomesFont) {
     };
     for (const auto& c : cases) {
         ShownCalendar shown;
-        const int rowHeight = shown.calendar->RowHeight();
+        const int rowHeight = Private(shown.calendar).RowHeight;
         c.give(*shown.window, *shown.calendar, c.font);
         shown.Settle();
         const TFont& font = *shown.calendar->Font();
@@ -364,7 +368,7 @@ TEST(YearCalModel, AQtFontGivenByTheProgramBecomesFont) {
         EXPECT_EQ(font.Color(), clWindowText) << c.how;
         EXPECT_EQ(shown.calendar->ParentFont(), c.expected.parentFont) << c.how;
         // The calendar is painted in it.
-        EXPECT_GT(shown.calendar->RowHeight(), rowHeight) << c.how;
+        EXPECT_GT(Private(shown.calendar).RowHeight, rowHeight) << c.how;
     }
 
     // A calendar created under a window with a font takes it.

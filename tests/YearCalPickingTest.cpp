@@ -61,9 +61,9 @@ TEST_P(Press, GivesTheDayDrawnThereAndOutlinesItsCell) {
     calendar.SetYear(c.year);
     calendar.SetVertDayGap(c.vertDayGap);
     calendar.SetNumColumns(c.columns);
-    calendar.PaintTo(device);
+    ControlPrivate(calendar).PaintTo(device);
     QObject::connect(&calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
-    calendar.SetDeviceOverride(&device);
+    ControlPrivate(calendar).SetDeviceOverride(&device);
     device.Clear();
 
     calendar.MouseDown(mbLeft, ssLeft, Wrap16(c.press.X), Wrap16(c.press.Y));
@@ -77,7 +77,7 @@ TEST_P(Press, GivesTheDayDrawnThereAndOutlinesItsCell) {
         EXPECT_EQ(outlines[0].Points, c.outline);
     }
     // The pen is left as painting expects it.
-    EXPECT_EQ(calendar.Canvas()->Pen().Mode, pmCopy);
+    EXPECT_EQ(ControlPrivate(calendar).Canvas.Pen().Mode, pmCopy);
     calendar.MouseUp(mbLeft, 0, Wrap16(c.press.X), Wrap16(c.press.Y));
     const auto both = device.CallsOf(Kind::Polyline);
     ASSERT_EQ(both.size(), 2u);
@@ -99,12 +99,12 @@ TEST(YearCalPicking, EachCalendarBoundsFebruaryByItsOwnYear) {
     for (PickingCalendar* calendar : {&leap, &common}) {
         QObject::connect(calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
     }
-    leap.PaintTo(device);
-    common.PaintTo(device);  // the shared table now says 28
+    ControlPrivate(leap).PaintTo(device);
+    ControlPrivate(common).PaintTo(device);  // the shared table now says 28
     leap.MouseDown(mbRight, ssRight, 278, 91);
     EXPECT_EQ(DateText(leap.SelectedDate()), "29/2/1996");
 
-    leap.PaintTo(device);  // and now 29
+    ControlPrivate(leap).PaintTo(device);  // and now 29
     EXPECT_EQ(DaysPerMonth[2], 29);
     common.MouseDown(mbRight, ssRight, 278, 91);
     EXPECT_EQ(DateText(common.SelectedDate()), "28/2/1997");
@@ -117,9 +117,9 @@ TEST(YearCalPicking, PressesThatCannotBePlacedAreIgnored) {
         RecordingDevice device(6, 0);
         PickingCalendar calendar;
         if (painted) {
-            calendar.PaintTo(device);
+            ControlPrivate(calendar).PaintTo(device);
         }
-        calendar.SetDeviceOverride(&device);
+        ControlPrivate(calendar).SetDeviceOverride(&device);
         device.Clear();
         std::vector<std::string> events;
         QObject::connect(&calendar, &TVkYearCal::OnMouseDown,
@@ -151,8 +151,8 @@ TEST(YearCalPicking, AnyPointAndLayoutGivesADayOfTheYear) {
             calendar.SetHorzDayGap(layout.horzDayGap);
             calendar.SetVertMonthGap(layout.vertMonthGap);
             calendar.SetHorzMonthGap(layout.horzMonthGap);
-            calendar.PaintTo(device);
-            calendar.SetDeviceOverride(&device);
+            ControlPrivate(calendar).PaintTo(device);
+            ControlPrivate(calendar).SetDeviceOverride(&device);
             QObject::connect(&calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
             for (std::int16_t x : coordinates) {
                 for (std::int16_t y : coordinates) {
@@ -171,8 +171,8 @@ TEST(YearCalPicking, AYearBeyondTheDateRangeFailsThePressBeforeAnythingElse) {
     RecordingDevice device(6, 14);
     PickingCalendar calendar;
     calendar.SetYear(1997);
-    calendar.PaintTo(device);
-    calendar.SetDeviceOverride(&device);
+    ControlPrivate(calendar).PaintTo(device);
+    ControlPrivate(calendar).SetDeviceOverride(&device);
     int downs = 0;
     QObject::connect(&calendar, &TVkYearCal::OnMouseDown,
                      [&](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
@@ -232,7 +232,7 @@ struct LoggedCalendar : ShownCalendar {
 
     // The middle of a day's number in the control (and the window, which it fills from 0,0).
     QPoint DayPoint(int month, int dayColumn, int weekRow) const {
-        const YearCalGeometry geometry = calendar->Geometry();
+        const YearCalGeometry geometry = Private(calendar).Geometry();
         const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(month), dayColumn, weekRow);
         return QPoint(cell.X + geometry.DigitWidth, cell.Y + geometry.RowHeight / 2);
     }
@@ -261,14 +261,14 @@ TEST(YearCalMouse, AReleaseOutsideTheControlGivesNoClick) {
     shown.LogClicks();
     shown.LogMouse();
     const QPoint day15 = shown.DayPoint(1, 3, 2);
-    const QImage painted = shown.calendar->Surface().copy();
+    const QImage painted = ControlPrivate(shown.calendar).Surface().copy();
     QTest::mousePress(shown.Window(), Qt::LeftButton, {}, day15);
-    EXPECT_NE(shown.calendar->Surface(), painted);
+    EXPECT_NE(ControlPrivate(shown.calendar).Surface(), painted);
     const QPoint outside(shown.calendar->Width() + 30, shown.calendar->Height() + 40);
     QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, outside);
     EXPECT_EQ(shown.log, (std::vector<std::string>{"down 0 " + shown.At(day15) + " 15/1/1997",
                                                    "up 0 " + shown.At(outside) + " 15/1/1997"}));
-    EXPECT_EQ(shown.calendar->Surface(), painted);
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
 
     // A release inside the control but on another day still reports the pressed day.
     shown.log.clear();
@@ -283,14 +283,14 @@ TEST(YearCalMouse, ADoubleClickReportsTheFirstPressTwice) {
     shown.LogDoubleClicks();
     shown.LogMouse();
     const QPoint day15 = shown.DayPoint(1, 3, 2);
-    const QImage painted = shown.calendar->Surface().copy();
+    const QImage painted = ControlPrivate(shown.calendar).Surface().copy();
     QTest::mouseDClick(shown.Window(), Qt::LeftButton, {}, day15);
     const std::string at = shown.At(day15);
     EXPECT_EQ(shown.log, (std::vector<std::string>{
                              "down 0 " + at + " 15/1/1997", "click 15/1/1997",
                              "up 0 " + at + " 15/1/1997", "dblclick 15/1/1997",
                              "down 0 double " + at + " 15/1/1997", "up 0 " + at + " 15/1/1997"}));
-    EXPECT_EQ(shown.calendar->Surface(), painted);
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
 }
 
 TEST(YearCalMouse, ARightPressPicksButDrawsNoOutlineAndGivesNoClick) {
@@ -298,14 +298,14 @@ TEST(YearCalMouse, ARightPressPicksButDrawsNoOutlineAndGivesNoClick) {
     shown.LogClicks();
     shown.LogMouse();
     const QPoint day15 = shown.DayPoint(1, 3, 2);
-    const QImage painted = shown.calendar->Surface().copy();
+    const QImage painted = ControlPrivate(shown.calendar).Surface().copy();
     QTest::mousePress(shown.Window(), Qt::RightButton, {}, day15);
-    EXPECT_EQ(shown.calendar->Surface(), painted);
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
     QTest::mouseRelease(shown.Window(), Qt::RightButton, {}, day15);
     const std::string at = shown.At(day15);
     EXPECT_EQ(shown.log, (std::vector<std::string>{"down 1 " + at + " 15/1/1997",
                                                    "up 1 " + at + " 15/1/1997"}));
-    EXPECT_EQ(shown.calendar->Surface(), painted);
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
 }
 
 TEST(YearCalMouse, OnlyMouseUpAssignedComputesNoDate) {
@@ -313,9 +313,9 @@ TEST(YearCalMouse, OnlyMouseUpAssignedComputesNoDate) {
     QObject::connect(shown.calendar, &TVkYearCal::OnMouseUp,
                      [&](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
                          TDateTime date) { shown.log.push_back("up " + DateText(date)); });
-    const QImage painted = shown.calendar->Surface().copy();
+    const QImage painted = ControlPrivate(shown.calendar).Surface().copy();
     QTest::mousePress(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
-    EXPECT_EQ(shown.calendar->Surface(), painted);
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
     QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
     EXPECT_EQ(shown.log, std::vector<std::string>{"up 0/0/0"});
     EXPECT_EQ(shown.calendar->SelectedDate(), 0);
@@ -325,14 +325,14 @@ TEST(YearCalMouse, TheOutlineInvertsTheBracketUnderAWhitePen) {
     LoggedCalendar shown;
     shown.LogClicks();
     const QPoint day15 = shown.DayPoint(1, 3, 2);
-    const QImage painted = shown.calendar->Surface().copy();
+    const QImage painted = ControlPrivate(shown.calendar).Surface().copy();
     QTest::mousePress(shown.Window(), Qt::LeftButton, {}, day15);
 
-    const YearCalGeometry geometry = shown.calendar->Geometry();
+    const YearCalGeometry geometry = Private(shown.calendar).Geometry();
     const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
     const int left = cell.X - 1, right = cell.X + 2 * geometry.DigitWidth + 1;
     const int top = cell.Y, bottom = cell.Y + geometry.RowHeight;
-    const QImage& pressed = shown.calendar->Surface();
+    const QImage& pressed = ControlPrivate(shown.calendar).Surface();
     int changed = 0;
     for (int y = 0; y < painted.height(); ++y) {
         for (int x = 0; x < painted.width(); ++x) {
@@ -348,7 +348,7 @@ TEST(YearCalMouse, TheOutlineInvertsTheBracketUnderAWhitePen) {
     }
     EXPECT_EQ(changed, 2 * (right - left) + (bottom - top));
     QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, day15);
-    EXPECT_EQ(shown.calendar->Surface(), painted);
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
 }
 
 TEST(YearCalMouse, AClickHandlerThatRepaintsLeavesTheOutlineAtTheDaysNewPlaceUntilTheNextPaint) {
@@ -362,7 +362,7 @@ TEST(YearCalMouse, AClickHandlerThatRepaintsLeavesTheOutlineAtTheDaysNewPlaceUnt
     QObject::connect(
         shown.calendar, &TVkYearCal::OnMouseUp,
         [&](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t, TDateTime) {
-            const YearCalGeometry geometry = shown.calendar->Geometry();
+            const YearCalGeometry geometry = Private(shown.calendar).Geometry();
             cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
             atRelease = shown.Pixel(cell.X - 1, cell.Y);
         });
@@ -404,17 +404,17 @@ TEST(YearCalMouse, AClickHandlerChangingALaterOptionLeavesNoOutlineBehind) {
         QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
         // Qt paints anew what a change of size asks for; nothing else wipes the outline.
         shown.Settle();
-        const QImage afterRelease = shown.calendar->Surface().copy();
+        const QImage afterRelease = ControlPrivate(shown.calendar).Surface().copy();
         // Whatever the change, the release took the outline away: the surface is what a
         // paint draws.
         shown.calendar->Repaint();
-        EXPECT_EQ(afterRelease, shown.calendar->Surface()) << change.change;
+        EXPECT_EQ(afterRelease, ControlPrivate(shown.calendar).Surface()) << change.change;
     }
 }
 
 TEST(YearCalMouse, TheOutlineIsOnScreenWhileTheHandlerRunsAndOnlyItsRectangleIsCopied) {
     LoggedCalendar shown;
-    const YearCalGeometry geometry = shown.calendar->Geometry();
+    const YearCalGeometry geometry = Private(shown.calendar).Geometry();
     const TPoint cell = geometry.CellOrigin(geometry.BlockOrigin(1), 3, 2);
     const QRect bracket(QPoint(cell.X - 1, cell.Y),
                         QPoint(cell.X + 2 * geometry.DigitWidth + 1, cell.Y + geometry.RowHeight));
@@ -460,7 +460,7 @@ TEST(YearCalMouse, AFailedPressIsReportedAndLeavesNoTrace) {
     shown.calendar->SetYear(10000);
     shown.Settle();
     shown.errors.clear();
-    const QImage before = shown.calendar->Surface().copy();
+    const QImage before = ControlPrivate(shown.calendar).Surface().copy();
 
     // The failed press is cancelled at once with a left release at (-1, -1); the real
     // release is then routed as one without capture: it reaches the calendar only over it.
@@ -470,14 +470,14 @@ TEST(YearCalMouse, AFailedPressIsReportedAndLeavesNoTrace) {
               std::vector<QString>{QString::fromUtf8(EConvertError::kInvalidDateMessage)});
     EXPECT_EQ(shown.log, (std::vector<std::string>{"up 0 -1,-1 15/1/1997",
                                                    "up 0 " + shown.At(day15) + " 15/1/1997"}));
-    EXPECT_EQ(shown.calendar->Surface(), before);
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), before);
 
     shown.log.clear();
     QTest::mousePress(shown.Window(), Qt::LeftButton, {}, day15);
     QTest::mouseRelease(shown.Window(), Qt::LeftButton, {},
                         QPoint(shown.calendar->Width() + 30, shown.calendar->Height() + 40));
     EXPECT_EQ(shown.log, std::vector<std::string>{"up 0 -1,-1 15/1/1997"});
-    EXPECT_EQ(shown.calendar->Surface(), before);
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), before);
 }
 
 TEST(YearCalMouse, ADisabledOrHiddenCalendarReceivesNoPress) {
@@ -504,7 +504,7 @@ TEST(YearCalMouse, APressEndedByDisablingOrHidingLeavesNoClickBehind) {
         LoggedCalendar shown;
         shown.LogClicks();
         const QPoint day15 = shown.DayPoint(1, 3, 2);
-        const QImage painted = shown.calendar->Surface().copy();
+        const QImage painted = ControlPrivate(shown.calendar).Surface().copy();
         QTest::mousePress(shown.Window(), Qt::LeftButton, {}, day15);
         if (hide) {
             shown.calendar->SetVisible(false);
@@ -516,12 +516,14 @@ TEST(YearCalMouse, APressEndedByDisablingOrHidingLeavesNoClickBehind) {
         shown.calendar->SetVisible(true);
         shown.calendar->SetEnabled(true);
         shown.Settle();
-        EXPECT_EQ(shown.calendar->Surface(), painted) << (hide ? "hidden" : "disabled");
+        EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted)
+            << (hide ? "hidden" : "disabled");
         // The second press of a double click sets no click mark: only the first clicks.
         shown.log.clear();
         QTest::mouseDClick(shown.Window(), Qt::LeftButton, {}, day15);
         EXPECT_EQ(shown.log, std::vector<std::string>{"click 15/1/1997"})
             << (hide ? "hidden" : "disabled");
-        EXPECT_EQ(shown.calendar->Surface(), painted) << (hide ? "hidden" : "disabled");
+        EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted)
+            << (hide ? "hidden" : "disabled");
     }
 }

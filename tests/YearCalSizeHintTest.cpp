@@ -71,14 +71,14 @@ TEST(YearCalSizeHint, ALayoutGivesTheCalendarExactlyItsSizeAndFollowsItsChanges)
     settle();
     EXPECT_EQ(calendar->sizePolicy(), QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed));
     EXPECT_EQ(calendar->size(), calendar->sizeHint());
-    EXPECT_EQ(calendar->Width(), calendar->Geometry().ControlWidth());
+    EXPECT_EQ(calendar->Width(), Private(calendar).Geometry().ControlWidth());
 
     calendar->SetNumColumns(2);
     calendar->Font()->SetSize(14);
     settle();
     EXPECT_EQ(calendar->size(), calendar->sizeHint());
-    EXPECT_EQ(calendar->Width(), calendar->Geometry().ControlWidth());
-    EXPECT_EQ(calendar->Height(), calendar->Geometry().ControlHeight());
+    EXPECT_EQ(calendar->Width(), Private(calendar).Geometry().ControlWidth());
+    EXPECT_EQ(calendar->Height(), Private(calendar).Geometry().ControlHeight());
     // The widget below starts where the calendar ends: the layout made room for it.
     EXPECT_GE(below->y(), calendar->y() + calendar->height());
 }

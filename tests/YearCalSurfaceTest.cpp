@@ -29,14 +29,14 @@ TEST(YearCalSurface, TheStoredDemonstrationCalendarPaintsAndSizesItself) {
     ShownCalendar shown;
     shown.UseStoredLook();
     const TVkYearCal& calendar = *shown.calendar;
-    const YearCalGeometry geometry = calendar.Geometry();
+    const YearCalGeometry geometry = Private(calendar).Geometry();
 
-    ASSERT_GT(calendar.DigitWidth(), 0);
-    ASSERT_GT(calendar.RowHeight(), 0);
+    ASSERT_GT(Private(calendar).DigitWidth, 0);
+    ASSERT_GT(Private(calendar).RowHeight, 0);
     EXPECT_EQ(calendar.Width(), geometry.ControlWidth());
     EXPECT_EQ(calendar.Height(), geometry.ControlHeight());
     EXPECT_EQ(calendar.width(), calendar.Width());
-    EXPECT_EQ(calendar.Surface().size(), calendar.size());
+    EXPECT_EQ(ControlPrivate(calendar).Surface().size(), calendar.size());
 
     EXPECT_EQ(shown.Pixel(1, 1), kSilver);
     EXPECT_EQ(shown.Pixel(calendar.Width() - 1, calendar.Height() - 1), kSilver);
@@ -75,9 +75,10 @@ TEST(YearCalSurface, AFailedPaintIsReportedOnceAndTheCalendarRecovers) {
     shown.calendar->SetYear(9999);
     shown.Settle();
     EXPECT_EQ(shown.errors.size(), 1u);
-    const TPoint december = shown.calendar->Geometry().BlockOrigin(12);
-    EXPECT_EQ(shown.Pixel(december.X, december.Y + 7 * shown.calendar->Geometry().RowPitch()),
-              kSilver);
+    const TPoint december = Private(shown.calendar).Geometry().BlockOrigin(12);
+    EXPECT_EQ(
+        shown.Pixel(december.X, december.Y + 7 * Private(shown.calendar).Geometry().RowPitch()),
+        kSilver);
 }
 
 TEST(YearCalSurface, TheSurfaceCoversOnlyTheVisiblePart) {
@@ -89,14 +90,14 @@ TEST(YearCalSurface, TheSurfaceCoversOnlyTheVisiblePart) {
     shown.calendar->SetVertMonthGap(255);
     shown.Settle();
     EXPECT_GT(shown.calendar->Width(), 10000);
-    EXPECT_EQ(shown.calendar->Surface().size(), shown.window->size());
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface().size(), shown.window->size());
 
     // Sizes at and below zero still paint.
     for (int size : {1, 0, -1, -8}) {
         shown.calendar->Font()->SetSize(size);
         shown.Settle();
         EXPECT_EQ(shown.calendar->Font()->Size(), size);
-        EXPECT_EQ(shown.calendar->Width(), shown.calendar->Geometry().ControlWidth());
+        EXPECT_EQ(shown.calendar->Width(), Private(shown.calendar).Geometry().ControlWidth());
     }
     EXPECT_TRUE(shown.errors.empty());
 }
@@ -122,11 +123,11 @@ TEST(YearCalSurface, ACalendarAppearsOnceItHasAShownParentHoweverItGotThere) {
     for (TVkYearCal* calendar : {created, reparented, waiting}) {
         ASSERT_TRUE(calendar->isVisible());
         calendar->SetColor(clSilver);
-        const int paintsBefore = calendar->PaintCount();
+        const int paintsBefore = ControlPrivate(calendar).PaintCount();
         calendar->SetYear(1997);
-        EXPECT_EQ(calendar->PaintCount(), paintsBefore + 1);
-        EXPECT_EQ(calendar->Surface().pixelColor(1, 1), QColor(192, 192, 192));
-        EXPECT_EQ(calendar->Width(), calendar->Geometry().ControlWidth());
+        EXPECT_EQ(ControlPrivate(calendar).PaintCount(), paintsBefore + 1);
+        EXPECT_EQ(ControlPrivate(calendar).Surface().pixelColor(1, 1), QColor(192, 192, 192));
+        EXPECT_EQ(calendar->Width(), Private(calendar).Geometry().ControlWidth());
     }
     EXPECT_FALSE(hidden->isVisible());
 }
@@ -161,7 +162,7 @@ TEST(YearCalSurface, ACalendarWhoseSizeWrappedComesBackWhenTheFontShrinks) {
     shown.calendar->Font()->SetSize(19);
     shown.Settle();
     EXPECT_GT(shown.calendar->Width(), 0);
-    EXPECT_EQ(shown.calendar->Width(), shown.calendar->Geometry().ControlWidth());
+    EXPECT_EQ(shown.calendar->Width(), Private(shown.calendar).Geometry().ControlWidth());
     EXPECT_EQ(shown.calendar->size(), QSize(shown.calendar->Width(), shown.calendar->Height()));
     EXPECT_EQ(shown.Pixel(1, 1), QColor(192, 192, 192));
     EXPECT_TRUE(shown.errors.empty());

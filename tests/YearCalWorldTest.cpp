@@ -58,7 +58,7 @@ TEST(YearCalWorld, EveryFirstWeekdayPlacesEveryMonthOfTheYears) {
             recorded.calendar.SetYear(static_cast<std::int16_t>(year < 100 ? year - 1900 : year));
             ASSERT_EQ(recorded.calendar.Year(), year);
             recorded.Paint();
-            const YearCalGeometry geometry = recorded.calendar.Geometry();
+            const YearCalGeometry geometry = Private(recorded.calendar).Geometry();
             for (int month = 1; month <= 12; ++month) {
                 const QDate first(year, month, 1);
                 const TPoint origin = geometry.BlockOrigin(month);
@@ -110,7 +110,7 @@ TEST(YearCalWorld, PressesAndOutlinesFollowTheFirstWeekday) {
         recorded.calendar.SetWeekNumbers(p.weekNumbers);
         recorded.Paint();
         QObject::connect(&recorded.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
-        recorded.calendar.SetDeviceOverride(&recorded.device);
+        ControlPrivate(recorded.calendar).SetDeviceOverride(&recorded.device);
         QWidget window;
         recorded.calendar.setParent(&window);
         window.show();
@@ -122,7 +122,7 @@ TEST(YearCalWorld, PressesAndOutlinesFollowTheFirstWeekday) {
         DecodeDate(recorded.calendar.SelectedDate(), y, m, d);
         const auto outlines = recorded.device.CallsOf(Kind::Polyline);
         ASSERT_EQ(outlines.size(), 1u);
-        recorded.calendar.SetDeviceOverride(nullptr);
+        ControlPrivate(recorded.calendar).SetDeviceOverride(nullptr);
         recorded.Paint();
         const TPoint drawn = At(recorded.DayText(m, d));
         const int left = drawn.X - (d <= 9 ? 6 : 0);
@@ -156,7 +156,7 @@ void ExpectIsoWeekNumbers(RecordedCalendar& recorded, int year, int firstDay,
         const int firstColumn = PlaceOf(first, firstDay).column;
         const int rows = (firstColumn + first.daysInMonth() + 6) / 7;
         at += 1 + 7 + static_cast<size_t>(first.daysInMonth());
-        const TPoint origin = recorded.calendar.Geometry().BlockOrigin(month);
+        const TPoint origin = Private(recorded.calendar).Geometry().BlockOrigin(month);
         for (int row = 0; row < rows; ++row, ++at) {
             const QDate rowStart = first.addDays(7 * row - firstColumn);
             QDate monday = rowStart;
@@ -218,7 +218,7 @@ TEST(YearCalWorld, WeekNumbersWidenEveryBlockByOneCell) {
     const int width = recorded.calendar.Width();
     recorded.calendar.SetWeekNumbers(true);
     recorded.Paint();
-    EXPECT_EQ(recorded.calendar.MonthWidth(), 170);
+    EXPECT_EQ(Private(recorded.calendar).MonthWidth, 170);
     EXPECT_EQ(recorded.calendar.Width(), width + 4 * 20);
     // Days move right by one cell; the title stays centred over them.
     EXPECT_EQ(At(recorded.DayText(1, 15)), (TPoint{5 + 20 + 3 * 20, 4 + 4 * 14}));
@@ -355,7 +355,7 @@ TEST(YearCalWorld, RightToLeftLocalesMirrorBlocksColumnsPressesAndOutlines) {
             int side = 0;
             for (RecordedCalendar* r : {&ltr, &rtl}) {
                 QObject::connect(&r->calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
-                r->calendar.SetDeviceOverride(&r->device);
+                ControlPrivate(r->calendar).SetDeviceOverride(&r->device);
                 QWidget window;
                 r->calendar.setParent(&window);
                 window.show();
@@ -364,7 +364,7 @@ TEST(YearCalWorld, RightToLeftLocalesMirrorBlocksColumnsPressesAndOutlines) {
                 QTest::mouseClick(&r->calendar, Qt::LeftButton, {}, QPoint(x, press.Y));
                 dates[side] = r->calendar.SelectedDate();
                 outlines[side++] = r->device.CallsOf(Kind::Polyline).front().Points;
-                r->calendar.SetDeviceOverride(nullptr);
+                ControlPrivate(r->calendar).SetDeviceOverride(nullptr);
                 r->calendar.setParent(nullptr);
             }
             EXPECT_EQ(Text(dates[1]), Text(dates[0])) << name << " " << press.X;
@@ -424,17 +424,17 @@ TEST(YearCalWorld, BadMarksAreRefusedAndEachChangeRepaintsOnce) {
         {0, 10},        {-5, 3},       {5, 0},     {1, lastDay + 1}, {lastDay + 1, lastDay + 9},
         {nan, 5},       {5, nan},      {nan, nan}, {infinity, 5},    {5, infinity},
         {-infinity, 5}, {5, -infinity}};
-    int paints = calendar.PaintCount();
+    int paints = ControlPrivate(calendar).PaintCount();
     for (const auto& r : refused) {
         EXPECT_FALSE(calendar.MarkDays(r.first, r.last, clYellow)) << r.first << ".." << r.last;
     }
     EXPECT_TRUE(calendar.Marks().empty());
-    EXPECT_EQ(calendar.PaintCount(), paints);
+    EXPECT_EQ(ControlPrivate(calendar).PaintCount(), paints);
     calendar.ClearMarks();  // nothing to clear
-    EXPECT_EQ(calendar.PaintCount(), paints);
+    EXPECT_EQ(ControlPrivate(calendar).PaintCount(), paints);
 
     EXPECT_TRUE(calendar.MarkDays(1, lastDay, clYellow));
-    EXPECT_EQ(calendar.PaintCount(), ++paints);
+    EXPECT_EQ(ControlPrivate(calendar).PaintCount(), ++paints);
     calendar.ClearMarks();
-    EXPECT_EQ(calendar.PaintCount(), ++paints);
+    EXPECT_EQ(ControlPrivate(calendar).PaintCount(), ++paints);
 }

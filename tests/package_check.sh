@@ -80,6 +80,47 @@ eval "c++ \$flags \"\$work/pc.cpp\" -o \"\$work/pc-rpath\" $pc_flags -Wl,-rpath,
     fail "building with an rpath"
 "$work/pc-rpath" || fail "running the pkg-config build with an rpath"
 
+# What a program sees: the calendar's interface and nothing else. Each snippet compiles
+# only where the name it uses is visible; the first uses the interface and must build,
+# the others reach for what stays inside the library and must not.
+interface_program() {
+    printf '#include <yearcal/YearCal.h>\nint main() {\n    TVkYearCal calendar;\n    %s\n}\n' "$1" \
+        >"$work/interface.cpp"
+    eval "c++ \$flags -fsyntax-only \"\$work/interface.cpp\" $(pkg-config --cflags yearcal)" \
+        >"$work/interface.log" 2>&1
+}
+interface_program 'TDateTime day = EncodeDate(2027, 3, 10); std::uint16_t y, m, d;
+    DecodeDate(day, y, m, d); calendar.MarkDays(FromQDate(QDate(2027, 1, 1)), day, clYellow);
+    ErrorReporting::SetReceiver([](const QString&) {}); (void)ToQDate(day);
+    (void)ToQColor(clWindow, calendar.palette()); calendar.SetFont(calendar.Font());
+    TMouseButton button = mbLeft; TShiftState shift = ssShift; (void)button; (void)shift;
+    static_assert(sizeof(TVkYearCal) == sizeof(TGraphicControl) + sizeof(void*));
+    return calendar.Year() == 1996 ? 0 : 1;' ||
+    fail "a program using the calendar's interface does not build: $(cat "$work/interface.log")"
+hidden=(
+    'return Date() > 0;'
+    'return IntToStr(5).size();'
+    'return DaysPerMonth[2];'
+    'return WeekDayLetters[0];'
+    'return DayOfWeek(5);'
+    'SetTodaySource(nullptr);'
+    'return calendar.RowHeight();'
+    'return calendar.Geometry().RowHeight;'
+    'return calendar.PaintCount();'
+    'return calendar.Surface().width();'
+    'calendar.SetDeviceOverride(nullptr);'
+    'return calendar.TodayYear();'
+    'yearcal::TCanvas* canvas = calendar.Canvas(); (void)canvas;'
+    'TCanvas* canvas = nullptr; (void)canvas;'
+    'TPoint point; (void)point;'
+    'ErrorReporting::Guard([] {});'
+)
+for use in "${hidden[@]}"; do
+    if interface_program "$use"; then
+        fail "a program sees what the library keeps inside: $use"
+    fi
+done
+
 # Without Qt 6 the package says so through CMake, not with a link error.
 if cmake -S "$source/examples/embedding" -B "$work/noqt" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=TRUE >"$work/noqt.log" 2>&1; then

@@ -91,8 +91,8 @@ std::optional<TColor> ParseColor(const QString& text) {
     static const QRegularExpression rgb(QStringLiteral("^#([0-9a-fA-F]{6})$"));
     if (const QRegularExpressionMatch match = rgb.match(text); match.hasMatch()) {
         const uint value = match.captured(1).toUInt(nullptr, 16);
-        return RgbColor(static_cast<int>(value >> 16), static_cast<int>(value >> 8),
-                        static_cast<int>(value));
+        return yearcal::RgbColor(static_cast<int>(value >> 16), static_cast<int>(value >> 8),
+                                 static_cast<int>(value));
     }
     if (const std::optional<TColor> named = ColorOfName(text)) {
         return named;

@@ -18,7 +18,7 @@ namespace {
 // A PNG beyond this many pixels would take gigabytes of memory to paint.
 constexpr qint64 kLargestPngPixels = 100'000'000;
 // The screen's logical resolution, which the calendar's pixels stand for.
-constexpr qreal kScreenDotsPerMetre = kScreenPixelsPerInch / 0.0254;
+constexpr qreal kScreenDotsPerMetre = yearcal::kScreenPixelsPerInch / 0.0254;
 constexpr qreal kPageMarginMillimetres = 10;
 
 // Today as the job says for as long as it lives; afterwards the system date again.
@@ -72,7 +72,7 @@ Heading HeadingFor(const TVkYearCal& calendar, const ExportJob& job) {
     heading.font = QFont(font.Name());
     heading.font.setPixelSize(std::max(1, 2 * std::abs(font.Height())));
     heading.font.setBold(true);
-    heading.color = ResolveColor(calendar.MonthColor(), calendar.palette());
+    heading.color = ToQColor(calendar.MonthColor(), calendar.palette());
     const QFontMetricsF metrics(heading.font);
     heading.height = static_cast<int>(std::ceil(metrics.height() * 1.5));
     // Half a band of room at either side.
@@ -149,7 +149,7 @@ QByteArray Png(TVkYearCal& calendar, const Heading& heading, qreal scale, QStrin
         const int band = static_cast<int>(std::lround(heading.height * scale));
         QImage picture(std::max(image.width(), static_cast<int>(std::ceil(heading.width * scale))),
                        band + image.height(), QImage::Format_RGB32);
-        picture.fill(ResolveColor(calendar.Color(), calendar.palette()));
+        picture.fill(ToQColor(calendar.Color(), calendar.palette()));
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.save();
@@ -183,15 +183,14 @@ QByteArray Svg(TVkYearCal& calendar, const Heading& heading) {
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
     // One user unit per calendar pixel, at the screen's resolution.
-    generator.setResolution(kScreenPixelsPerInch);
+    generator.setResolution(yearcal::kScreenPixelsPerInch);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
     generator.setTitle(heading.text.isEmpty() ? QString::number(calendar.Year()) : heading.text);
     QPainter painter(&generator);
     if (!heading.text.isEmpty()) {
         // One picture, as the PNG is.
-        painter.fillRect(QRect(QPoint(0, 0), size),
-                         ResolveColor(calendar.Color(), calendar.palette()));
+        painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(calendar.Color(), calendar.palette()));
     }
     PaintFitted(calendar, heading, painter, size);
     painter.end();

@@ -38,8 +38,8 @@
 #include "ErrorReporting.h"
 #include "ImageDevice.h"
 #include "RecordingDevice.h"
-#include "YearCal.h"
 #include "YearCalTables.h"
+#include "YearCal_p.h"
 
 // Qt's entry for mouse input from the window system, exported by Qt GUI and declared the
 // same way by QTest's mouse functions. Input given to it takes Qt's real path.
@@ -148,8 +148,16 @@ struct PressState {
     friend bool operator==(const PressState&, const PressState&) = default;
 
     static PressState Of(const TVkYearCal& c) {
-        return {c.RowHeight(),  c.DigitWidth(), c.MonthWidth(), c.MonthHeight(),  c.Year(),
-                c.NumColumns(), c.VertDayGap(), c.HorzDayGap(), c.VertMonthGap(), c.HorzMonthGap()};
+        return {Private(c).RowHeight,
+                Private(c).DigitWidth,
+                Private(c).MonthWidth,
+                Private(c).MonthHeight,
+                c.Year(),
+                c.NumColumns(),
+                c.VertDayGap(),
+                c.HorzDayGap(),
+                c.VertMonthGap(),
+                c.HorzMonthGap()};
     }
     std::int16_t CellPitch() const { return W16(2 * DigitWidth + HorzDayGap); }
     std::int16_t RowPitch() const { return W16(RowHeight + VertDayGap); }
@@ -550,17 +558,17 @@ void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns) {
 // in the shared table.
 void CheckPainted(Subject& s) {
     TVkYearCal& c = s.C();
-    const int paints = c.PaintCount();
+    const int paints = ControlPrivate(c).PaintCount();
     if (paints == s.PaintsSeen) {
         return;
     }
     s.PaintsSeen = paints;
     if (s.OnSurface) {
         const QFontMetrics metrics(ImageDevice::QtFont(c.Font()->Description()));
-        if (c.RowHeight() != W16(metrics.height()) ||
-            c.DigitWidth() != W16(metrics.horizontalAdvance(QStringLiteral("8")))) {
+        if (Private(c).RowHeight != W16(metrics.height()) ||
+            Private(c).DigitWidth != W16(metrics.horizontalAdvance(QStringLiteral("8")))) {
             Fail("the paint measured %d by %d, not the \"8\" of the calendar's font",
-                 c.DigitWidth(), c.RowHeight());
+                 Private(c).DigitWidth, Private(c).RowHeight);
         }
     }
     const PressState m = PressState::Of(c);
@@ -587,14 +595,14 @@ void CheckPainted(Subject& s) {
 template <typename Write>
 void Accessor(Subject& s, bool accepted, Write write) {
     TVkYearCal& c = s.C();
-    const int before = c.PaintCount();
+    const int before = ControlPrivate(c).PaintCount();
     if (s.Recording) {
         s.Recording->Clear();
     }
     write(c);
     const int expected = accepted && s.OnSurface && c.isVisible() ? 1 : 0;
-    if (c.PaintCount() - before != expected) {
-        Fail("a write painted %d times, not %d", c.PaintCount() - before, expected);
+    if (ControlPrivate(c).PaintCount() - before != expected) {
+        Fail("a write painted %d times, not %d", ControlPrivate(c).PaintCount() - before, expected);
     }
     if (s.Recording && !s.Recording->Calls().empty()) {
         Fail("a calendar without a parent drew on its device");
@@ -784,16 +792,16 @@ void RecordedPaint(Subject& s, std::int16_t charWidth, std::int16_t charHeight) 
     s.Recording->Clear();
     bool failed = false;
     try {
-        c.PaintTo(*s.Recording);
+        ControlPrivate(c).PaintTo(*s.Recording);
     } catch (const EConvertError&) {
         failed = true;
     }
     if (failed == Encodable(c.Year())) {
         Fail("a paint of %d %s", c.Year(), failed ? "failed" : "did not fail");
     }
-    if (c.DigitWidth() != charWidth || c.RowHeight() != charHeight) {
-        Fail("the paint measured %d by %d on a device whose \"8\" is %d by %d", c.DigitWidth(),
-             c.RowHeight(), charWidth, charHeight);
+    if (Private(c).DigitWidth != charWidth || Private(c).RowHeight != charHeight) {
+        Fail("the paint measured %d by %d on a device whose \"8\" is %d by %d",
+             Private(c).DigitWidth, Private(c).RowHeight, charWidth, charHeight);
     }
     CheckPainted(s);
     s.LastPicture.reset();
@@ -864,9 +872,9 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     const bool over = c.geometry().contains(at);
     const PressState state = PressState::Of(c);
     const TDateTime before = c.SelectedDate();
-    const QImage surface = c.Surface();
-    const QPoint origin = c.SurfaceOrigin();
-    const int paints = c.PaintCount();
+    const QImage surface = ControlPrivate(c).Surface();
+    const QPoint origin = ControlPrivate(c).SurfaceOrigin();
+    const int paints = ControlPrivate(c).PaintCount();
     s.Seen = {};
 
     s.LastPress = at;
@@ -915,8 +923,8 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
         s.LastPlaced = s.PicksDates() && Placeable(state) && Encodable(state.Year);
     }
     // The surface changes by the outline of a placed left press, and by nothing else.
-    if (c.PaintCount() == paints && (mustReach || mustMiss || s.Seen.Downs > 0) &&
-        !DiffersByOutline(surface, c.Surface(), origin, outline)) {
+    if (ControlPrivate(c).PaintCount() == paints && (mustReach || mustMiss || s.Seen.Downs > 0) &&
+        !DiffersByOutline(surface, ControlPrivate(c).Surface(), origin, outline)) {
         Fail("a press at (%d, %d) changed the surface other than by its outline", at.x(), at.y());
     }
     if (button == mbLeft) {
@@ -958,9 +966,10 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
     }
     if (button == mbLeft && s.BeforeLeftPress) {
         const Subject::Snapshot& before = *s.BeforeLeftPress;
-        if (before.Paints == c.PaintCount() && before.Routing == s.Routing &&
+        if (before.Paints == ControlPrivate(c).PaintCount() && before.Routing == s.Routing &&
             before.Selected == c.SelectedDate() &&
-            (before.Origin != c.SurfaceOrigin() || before.Surface != c.Surface())) {
+            (before.Origin != ControlPrivate(c).SurfaceOrigin() ||
+             before.Surface != ControlPrivate(c).Surface())) {
             Fail("a press and its release left the surface changed");
         }
         s.BeforeLeftPress.reset();
@@ -1061,7 +1070,7 @@ void Run(Input& in) {
     }
     recorded.Calendar = std::make_unique<FuzzedCalendar>();
     recorded.Recording = std::make_unique<RecordingDevice>(charWidth, charHeight);
-    recorded.C().SetDeviceOverride(recorded.Recording.get());
+    ControlPrivate(recorded.C()).SetDeviceOverride(recorded.Recording.get());
     Connect(shown, shownHandlers, columnsOnClick);
     Connect(recorded, recordedHandlers, columnsOnClick);
 

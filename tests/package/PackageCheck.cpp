@@ -29,11 +29,23 @@ void Check(bool ok, const char* what) {
     }
 }
 
+// Month titles are drawn in navy.
+bool ShowsMonthTitles(const QImage& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixelColor(x, y) == QColor(0, 0, 128)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void CheckSavedForm() {
     QWidget form;
     Ui::SavedCalendar ui;
     ui.setupUi(&form);
-    const TVkYearCal& calendar = *ui.yearCal;
+    TVkYearCal& calendar = *ui.yearCal;
     Check(calendar.Color() == clSilver, "saved Color");
     Check(calendar.DisplayYear(), "saved DisplayYear");
     Check(calendar.SundayColor() == clGreen, "saved SundayColor");
@@ -51,9 +63,9 @@ void CheckSavedForm() {
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
     }
-    Check(calendar.PaintCount() > 0, "the saved calendar paints");
+    Check(ShowsMonthTitles(calendar.grab().toImage()), "the saved calendar paints");
     Check(calendar.size() == calendar.sizeHint(), "the layout gives the calendar its size");
-    Check(calendar.Width() == calendar.Geometry().ControlWidth(), "the calendar sized itself");
+    Check(calendar.Width() == calendar.sizeHint().width(), "the calendar sized itself");
 }
 
 QStringList warnings;
@@ -121,7 +133,9 @@ void CheckDesignerPlugin(const QString& path) {
     Check(orphanCalendar != nullptr, "createWidget makes a calendar");
     if (orphanCalendar != nullptr) {
         orphanCalendar->SetYear(2030);
-        Check(orphanCalendar->PaintCount() == 0, "a calendar without a window paints nothing");
+        // A paint sizes the calendar: it keeps the size it was made with.
+        Check(orphanCalendar->Width() == 100 && orphanCalendar->Height() == 100,
+              "a calendar without a window paints nothing");
     }
 
     QWidget window;
@@ -135,18 +149,10 @@ void CheckDesignerPlugin(const QString& path) {
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
     }
-    const int before = calendar->PaintCount();
     calendar->SetYear(2031);
-    Check(calendar->PaintCount() == before + 1, "a calendar made by the plugin paints");
-    // Month titles are drawn in navy.
-    const QImage& surface = calendar->Surface();
-    bool titles = false;
-    for (int y = 0; y < surface.height() && !titles; ++y) {
-        for (int x = 0; x < surface.width() && !titles; ++x) {
-            titles = surface.pixelColor(x, y) == QColor(0, 0, 128);
-        }
-    }
-    Check(titles, "its surface shows the month titles");
+    Check(calendar->Width() != 100 && calendar->size() == calendar->sizeHint(),
+          "a calendar made by the plugin paints and sizes itself");
+    Check(ShowsMonthTitles(calendar->grab().toImage()), "it shows the month titles");
     CheckErrorsInDesigner(*plugin, window);
 }
 

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Canvas.h"
+#include "DateUtils.h"
+#include "GraphicControl_p.h"
+#include "YearCal.h"
+#include "YearCalGeometry.h"
+#include "YearCalLocaleNames.h"
+#include "YearCalTables.h"
+
+namespace yearcal {
+
+// A calendar's state and the workings behind its public face; the library's own code
+// and its tests reach them here.
+class TVkYearCalPrivate {
+public:
+    explicit TVkYearCalPrivate(TVkYearCal* calendar) : Calendar(calendar) {}
+
+    static TVkYearCalPrivate& Of(TVkYearCal& calendar) { return *calendar.d_; }
+    static const TVkYearCalPrivate& Of(const TVkYearCal& calendar) { return *calendar.d_; }
+
+    // The day painted as today: the one set, else the system's date.
+    TDateTime TodayDate() const { return Today != 0 ? Today : Date(); }
+    // Where everything stands, from the metrics of the last paint.
+    YearCalGeometry Geometry() const;
+    // The geometry for a measured "8", with the current layout properties.
+    YearCalGeometry GeometryFor(QSize digit) const;
+    // Where the month's first day stands among the day columns (0 = the first column).
+    int FirstColumnOf(int year, int month) const;
+    void DrawWeekNumbers(int month, TPoint block, int firstColumn);
+    // The mark colour of a day of Year, or nothing.
+    const TColor* MarkOf(TDateTime day);
+    void DrawFocusRect();
+    // Moves the keyboard's day to the date, kept within Year.
+    void MoveFocus(TDateTime date);
+    // Tells assistive technology that names or places of the days may have changed.
+    void AnnounceLayout();
+    template <typename Signal>
+    bool IsAssigned(Signal signal) const;
+    bool PicksDates() const;
+
+    // Days as assistive technology and the keyboard reach them; a month and day outside
+    // Year's calendar, or a Year outside 1..9999, have no place.
+    int DaysInMonthOfYear(int month) const;
+    // Whether the last paint drew the day in CurDayColor.
+    bool IsToday(int month, int day) const;
+    // Does what a left click at the middle of the day's cell does.
+    void PressDay(int month, int day);
+    // A day or week number (1..53) as drawn: in the digits of a right-to-left locale.
+    const QString& NumberText(int number) const;
+    // Whether the locale is written right to left, so the calendar is drawn mirrored.
+    bool IsRightToLeft() const { return LocaleNames.RightToLeft; }
+
+    // The accessors' one pattern: an equal value or one outside the accepted set is
+    // dropped; otherwise it is stored, the calendar repainted at once and the change
+    // told.
+    template <typename T, typename Accepts, typename Signal>
+    void Assign(T& field, T value, Accepts accepts, Signal changed);
+    // The same for the options beyond the published originals, whose repaint keeps the
+    // press outline (below).
+    template <typename T, typename Accepts, typename Signal>
+    void AssignOption(T& field, T value, Accepts accepts, Signal changed);
+    // Stores an accepted value that differs; whether it did.
+    template <typename T, typename Accepts>
+    bool Store(T& field, T value, Accepts accepts);
+    // A repaint wipes the press outline, which the release then draws again and leaves
+    // behind. A change the calendar's later options make during a press (a click handler
+    // marking the clicked day) draws the outline anew after the paint, so the release
+    // takes it away.
+    void RepaintKeepingPress();
+
+    TVkYearCal* const Calendar;
+
+    // What the last paint measured and read.
+    std::int16_t RowHeight = 0;
+    std::int16_t DigitWidth = 0;
+    std::int16_t MonthHeight = 0;
+    std::int16_t MonthWidth = 0;
+    std::uint16_t TodayYear = 0;
+    std::uint16_t TodayMonth = 0;
+    std::uint16_t TodayDay = 0;
+    TDateTime SelectedDate = 0;
+    TColor MonthColor = clNavy;
+    TColor WeekColor = clMaroon;
+    TColor SundayColor = clRed;
+    TColor LineColor = clBlack;
+    TColor CurDayColor = clBlue;
+    bool Lines = true;
+    std::int16_t Year = 1996;
+    std::uint8_t VertDayGap = 0;
+    std::uint8_t HorzDayGap = 8;
+    std::uint8_t NumColumns = 4;
+    bool DisplayYear = false;
+    std::uint8_t VertMonthGap = 8;
+    std::uint8_t HorzMonthGap = 10;
+    bool KeyboardNavigation = false;
+    QString Locale;
+    int FirstDayOfWeek = 1;
+    bool WeekNumbers = false;
+    TColor WeekNumberColor = clGray;
+    std::vector<TVkYearCal::TDayMark> Marks;
+    // The day painted as today; 0 for the system date.
+    TDateTime Today = 0;
+
+    // The locale's names; empty while the built-in ones apply.
+    YearCalLocaleNames LocaleNames;
+    // Each day of one year's mark colour, rebuilt when the marks or the year change, so a
+    // paint does not walk the marks.
+    std::vector<TColor> MarkColors;
+    std::vector<bool> Marked;
+    std::int16_t MarkedYear = 0;
+    bool MarksChanged = true;
+    // The keyboard's day; 0 until a day is picked or moved to.
+    TDateTime KeyboardDay = 0;
+    // What assistive technology was last told of the layout.
+    std::array<int, 14> AnnouncedLayout{};
+    // Whether the last press computed a date, and whether the last left press drew the
+    // outline that its release removes; a press that failed or was ignored draws none.
+    bool PressPlaced = false;
+    bool PressOutlined = false;
+};
+
+}  // namespace yearcal
+
+using yearcal::TVkYearCalPrivate;
+
+// The inside of a calendar, for the library's own code and its tests.
+inline TVkYearCalPrivate& Private(TVkYearCal& calendar) {
+    return TVkYearCalPrivate::Of(calendar);
+}
+inline TVkYearCalPrivate& Private(TVkYearCal* calendar) {
+    return TVkYearCalPrivate::Of(*calendar);
+}
+inline const TVkYearCalPrivate& Private(const TVkYearCal& calendar) {
+    return TVkYearCalPrivate::Of(calendar);
+}
+inline const TVkYearCalPrivate& Private(const TVkYearCal* calendar) {
+    return TVkYearCalPrivate::Of(*calendar);
+}

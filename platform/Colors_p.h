@@ -1,0 +1,6 @@
+#pragma once
+
+#include "Colors.h"
+
+using yearcal::RgbColor;
+using yearcal::SystemColor;
