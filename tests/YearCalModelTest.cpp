@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <functional>
 
 #include "CalendarTesting.h"
@@ -389,4 +390,81 @@ TEST(YearCalModel, AQtFontGivenByTheProgramBecomesFont) {
     ShownCalendar plain;
     EXPECT_EQ(plain.calendar->Font()->Name(), "System");
     EXPECT_EQ(plain.calendar->Font()->Height(), -13);
+}
+
+TEST(YearCalModel, EveryPublishedPropertyTellsEachChangeOnceAndNothingElse) {
+    TFont bold;
+    bold.SetStyle(fsBold);
+    const struct {
+        const char* property;
+        QVariant accepted;
+        QVariant refused;  // invalid where every value is accepted
+    } cases[] = {
+        {"Name", "Calendar", {}},
+        {"Tag", 7, {}},
+        {"Left", 40, {}},
+        {"Top", 30, {}},
+        {"Width", 300, {}},
+        {"Height", 200, {}},
+        {"Cursor", -21, {}},
+        {"Hint", "a hint", {}},
+        {"Enabled", false, {}},
+        {"Visible", false, {}},
+        {"Font", QVariant::fromValue(&bold), {}},
+        {"Color", int(clYellow), {}},
+        {"ShowHint", true, {}},
+        {"DisplayYear", true, {}},
+        {"MonthColor", int(clRed), {}},
+        {"SundayColor", int(clBlue), {}},
+        {"WeekColor", int(clLime), {}},
+        {"CurDayColor", int(clAqua), {}},
+        {"LineColor", int(clWhite), {}},
+        {"NumColumns", 3, 5},
+        {"Year", 2027, {}},
+        {"VertDayGap", 4, 51},
+        {"HorzDayGap", 12, 0},
+        {"VertMonthGap", 12, 0},
+        {"HorzMonthGap", 12, 0},
+        {"Lines", false, {}},
+        {"KeyboardNavigation", true, {}},
+        {"Locale", "de_DE", {}},
+        {"FirstDayOfWeek", 2, 8},
+        {"WeekNumbers", true, {}},
+        {"WeekNumberColor", int(clRed), {}},
+    };
+    const QStringList published = PublishedProperties(TVkYearCal());
+    QStringList tested;
+    for (const auto& c : cases) {
+        tested << c.property;
+        // Left and Top change as Qt moves the widget, which it does for a shown one.
+        ShownCalendar shown;
+        TVkYearCal orphan;
+        TVkYearCal& calendar =
+            QByteArray(c.property) == "Left" || QByteArray(c.property) == "Top" ? *shown.calendar
+                                                                                : orphan;
+        const QMetaObject* meta = calendar.metaObject();
+        const QMetaProperty property = meta->property(meta->indexOfProperty(c.property));
+        ASSERT_TRUE(property.hasNotifySignal()) << c.property;
+        EXPECT_EQ(property.notifySignal().name(), QByteArray(c.property) + "Changed");
+        QSignalSpy changes(&calendar, property.notifySignal());
+        if (c.refused.isValid()) {
+            calendar.setProperty(c.property, c.refused);
+            EXPECT_EQ(changes.count(), 0) << c.property << " refused";
+        }
+        ASSERT_TRUE(calendar.setProperty(c.property, c.accepted)) << c.property;
+        EXPECT_EQ(changes.count(), 1) << c.property;
+        calendar.setProperty(c.property, c.accepted);
+        EXPECT_EQ(changes.count(), 1) << c.property << " written again";
+    }
+    EXPECT_EQ(tested, published);
+
+    // The two-digit year that names the year shown changes nothing.
+    TVkYearCal calendar;
+    calendar.SetYear(1997);
+    QSignalSpy years(&calendar, &TVkYearCal::YearChanged);
+    calendar.SetYear(97);
+    EXPECT_EQ(years.count(), 0);
+    calendar.SetYear(98);
+    ASSERT_EQ(years.count(), 1);
+    EXPECT_EQ(years.front().front().toInt(), 1998);
 }
