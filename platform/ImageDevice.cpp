@@ -441,21 +441,6 @@ void ImageDevice::FillRect(const TRect& rect, TColor color) {
     FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, ResolveColor(color, palette_), pmCopy);
 }
 
-void ImageDevice::MoveTo(TPoint point) {
-    position_ = point;
-}
-
-void ImageDevice::LineTo(TPoint point, const TPen& pen) {
-    Segment(position_, point, pen);
-    position_ = point;
-}
-
-void ImageDevice::Polyline(std::span<const TPoint> points, const TPen& pen) {
-    for (size_t i = 1; i < points.size(); ++i) {
-        Segment(points[i - 1], points[i], pen);
-    }
-}
-
 void ImageDevice::FillPixels(int left, int top, int right, int bottom, const QColor& color,
                              TPenMode mode) {
     FillDevice(DeviceRect(left, top, right, bottom),
@@ -507,7 +492,7 @@ void ImageDevice::FillDevice(const QRect& rect, const QRect& touched, const QCol
 // Bresenham's line from `from` towards `to`, leaving out `to` itself; a straight line
 // costs one fill. Across a line its pixels are the line's thickness; along its main
 // direction they meet as fills do, so pixels of one polyline never overlap.
-void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
+void ImageDevice::DrawLine(TPoint from, TPoint to, const TPen& pen) {
     if (Painter() == nullptr || from == to) {
         return;
     }

@@ -40,11 +40,8 @@ public:
     ImageDevice& operator=(const ImageDevice&) = delete;
 
     void FillRect(const TRect& rect, TColor color) override;
-    void MoveTo(TPoint point) override;
-    void LineTo(TPoint point, const TPen& pen) override;
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
                  TColor background) override;
-    void Polyline(std::span<const TPoint> points, const TPen& pen) override;
     QSize TextExtent(const QString& text, const FontDescription& font) override;
 
     // From now on every pixel drawn is added to the rectangle (in control coordinates), so
@@ -66,6 +63,9 @@ public:
     struct FontCacheEntry;
     struct ShapedText;
 
+protected:
+    void DrawLine(TPoint from, TPoint to, const TPen& pen) override;
+
 private:
     // Paints in device pixels, on the image's own pixels.
     QPainter* Painter();
@@ -74,7 +74,6 @@ private:
     int DeviceY(int y) const;
     // The device pixels of the control's pixels from (left, top) up to (right, bottom).
     QRect DeviceRect(int left, int top, int right, int bottom) const;
-    void Segment(TPoint from, TPoint to, const TPen& pen);
     // Fills the device pixels of the control's pixels from (left, top) to (right, bottom).
     void FillPixels(int left, int top, int right, int bottom, const QColor& color, TPenMode mode);
     // Line pixels from (left, top) to (right, bottom), one row of them when the line runs
@@ -112,7 +111,6 @@ private:
     QRect* drawn_ = nullptr;
     QPalette palette_;
     std::optional<QPainter> painter_;
-    TPoint position_;
     std::shared_ptr<FontCacheEntry> font_;
     uchar* bits_ = nullptr;
     qsizetype bytesPerLine_ = 0;
