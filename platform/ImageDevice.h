@@ -12,6 +12,8 @@
 
 #include "DrawingDevice.h"
 
+class CachedFont;
+
 // Draws on a Qt image that shows the part of a control starting at `origin` (in the
 // control's coordinates). With a null image it only measures text.
 //
@@ -27,11 +29,10 @@
 // one. Texts are rasterised at the device resolution; they are measured in the control's
 // pixels, so the layout does not depend on the ratio.
 //
-// A calendar draws the same few dozen short texts hundreds of times a paint, so each
-// text is shaped and rasterised once per font and ratio and kept, for the whole process,
-// as the runs of pixels its glyphs cover; drawing it again writes those runs. The result
-// is the pixels QPainter::drawText gives, which remains the path for whatever the cache
-// does not cover (huge fonts, unusual image formats, translucent colours).
+// Texts are drawn from the process's TextCache: the runs of pixels a text's glyphs cover,
+// or its box composed in the colours asked for, written straight into the image. The
+// result is the pixels QPainter::drawText gives, which remains the path for whatever the
+// cache does not cover (huge fonts, unusual image formats, translucent colours).
 class ImageDevice : public DrawingDevice {
 public:
     ImageDevice(QImage* image, QPoint origin, const QPalette& palette);
@@ -60,9 +61,6 @@ public:
     // The Qt font that draws and measures a font description.
     static QFont QtFont(const FontDescription& font);
 
-    struct FontCacheEntry;
-    struct ShapedText;
-
 protected:
     void DrawLine(TPoint from, TPoint to, const TPen& pen) override;
 
@@ -82,7 +80,7 @@ private:
                     TPenMode mode);
     // Fills device pixels, `touched` being the control's pixels they lie in.
     void FillDevice(const QRect& rect, const QRect& touched, const QColor& color, TPenMode mode);
-    FontCacheEntry& FontFor(const FontDescription& font);
+    CachedFont& FontFor(const FontDescription& font);
     bool CanWritePixels() const;
     // Whether the device rectangle lies wholly on the image.
     bool OnImage(const QRect& rect) const;
@@ -111,7 +109,7 @@ private:
     QRect* drawn_ = nullptr;
     QPalette palette_;
     std::optional<QPainter> painter_;
-    std::shared_ptr<FontCacheEntry> font_;
+    std::shared_ptr<CachedFont> font_;
     uchar* bits_ = nullptr;
     qsizetype bytesPerLine_ = 0;
     QSize imageSize_;
