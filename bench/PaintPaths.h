@@ -75,16 +75,6 @@ public:
         call.Color = color;
         calls.push_back(call);
     }
-    void MoveTo(TPoint point) override { position_ = point; }
-    void LineTo(TPoint point, const TPen& pen) override {
-        Line(position_, point, pen);
-        position_ = point;
-    }
-    void Polyline(std::span<const TPoint> points, const TPen& pen) override {
-        for (size_t i = 1; i < points.size(); ++i) {
-            Line(points[i - 1], points[i], pen);
-        }
-    }
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
                  TColor background) override {
         Call call;
@@ -111,8 +101,9 @@ public:
 
     std::vector<Call> calls;
 
-private:
-    void Line(TPoint from, TPoint to, const TPen& pen) {
+protected:
+    // Lines and polylines arrive here one line at a time.
+    void DrawLine(TPoint from, TPoint to, const TPen& pen) override {
         Call call;
         call.What = Kind::Line;
         call.From = from;
@@ -121,6 +112,6 @@ private:
         calls.push_back(call);
     }
 
+private:
     ImageDevice measurer_{nullptr, QPoint(), QPalette()};
-    TPoint position_;
 };

@@ -10,17 +10,40 @@
 
 // The drawing calls a canvas makes, in the control's own pixel coordinates.
 // Lines follow the original system's rule: a segment's end point is not drawn.
+//
+// Where the pen stands, and how LineTo and Polyline become single lines, is the same for
+// every device and kept here; a device draws only the single line (DrawLine).
 class DrawingDevice {
 public:
     virtual ~DrawingDevice() = default;
 
     virtual void FillRect(const TRect& rect, TColor color) = 0;
-    virtual void MoveTo(TPoint point) = 0;
-    virtual void LineTo(TPoint point, const TPen& pen) = 0;
+    // The pen goes to the point without drawing.
+    virtual void MoveTo(TPoint point) { penPosition_ = point; }
+    // A line from the pen to the point, where the pen then stands.
+    virtual void LineTo(TPoint point, const TPen& pen) {
+        DrawLine(penPosition_, point, pen);
+        penPosition_ = point;
+    }
     // Text with its top-left corner at the point, on an opaque background.
     virtual void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
                          TColor background) = 0;
-    virtual void Polyline(std::span<const TPoint> points, const TPen& pen) = 0;
+    // A line from each point to the next. As in the original system, the pen stays where it
+    // was.
+    virtual void Polyline(std::span<const TPoint> points, const TPen& pen) {
+        for (size_t i = 1; i < points.size(); ++i) {
+            DrawLine(points[i - 1], points[i], pen);
+        }
+    }
     // Width and height of the text; 0 by 0 when it cannot be measured.
     virtual QSize TextExtent(const QString& text, const FontDescription& font) = 0;
+
+    TPoint PenPosition() const { return penPosition_; }
+
+protected:
+    // One line from `from` towards `to`, `to` itself left out.
+    virtual void DrawLine(TPoint from, TPoint to, const TPen& pen) = 0;
+
+private:
+    TPoint penPosition_;
 };

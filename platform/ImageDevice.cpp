@@ -3,340 +3,18 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+
+#include "TextCache.h"
 
 namespace {
 
 constexpr int kDefaultPixelSize = 13;
 constexpr int kLargestPixelSize = 2048;
-// Texts in larger fonts are drawn by QPainter each time: their pixel runs would cost more
-// memory than redrawing costs time.
-constexpr int kLargestRasterisedPixelSize = 128;
-// Bounds on the cache, so that fonts or texts stepped without end cannot grow it.
-constexpr size_t kCachedFonts = 8;
-constexpr size_t kCachedTextsPerFont = 512;
-// A text drawn in a colour pair keeps its box composed, ready to copy a row at a time, when
-// the box is small; a paint draws each text in a few pairs only. Bounded per font, so that
-// colours stepped without end cannot grow it.
-constexpr int kLargestBlockPixels = 64 * 64;
-constexpr size_t kBlocksPerText = 4;
-constexpr size_t kBlockBytesPerFont = size_t{1} << 20;
 // Beyond any real screen or export; bounds what a line's thickness is computed from.
 constexpr qreal kLargestRatio = 4096;
-
-// The texts are a few characters long: a plain FNV-1a over them costs far less than
-// Qt's seeded string hash, which showed as a quarter of a paint.
-struct ShortTextHash {
-    size_t operator()(const QString& text) const {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (const QChar c : text) {
-            hash = (hash ^ c.unicode()) * 1099511628211ull;
-        }
-        return static_cast<size_t>(hash);
-    }
-};
-
-// The first byte from `x` on that differs from `value`, or `end`: eight at a time, as a
-// mask is mostly empty room.
-int SkipBytes(const uchar* row, int x, int end, uchar value) {
-    const std::uint64_t repeated = 0x0101010101010101ull * value;
-    for (; x + 8 <= end; x += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, row + x, sizeof eight);
-        if (eight != repeated) {
-            break;
-        }
-    }
-    while (x < end && row[x] == value) {
-        ++x;
-    }
-    return x;
-}
-
-// "0" to "9" take slots 0 to 9, "00" to "99" slots 10 to 109; other texts have none.
-constexpr size_t kNumberSlots = 110;
-int NumberSlot(const QString& text) {
-    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1; };
-    if (text.size() == 1) {
-        return digit(text[0]);
-    }
-    if (text.size() == 2) {
-        const int tens = digit(text[0]);
-        const int ones = digit(text[1]);
-        return tens >= 0 && ones >= 0 ? 10 + 10 * tens + ones : -1;
-    }
-    return -1;
-}
-
-bool SameText(const QString& a, const QString& b) {
-    return a.size() == b.size() &&
-           (a.constData() == b.constData() ||
-            std::memcmp(a.constData(), b.constData(),
-                        static_cast<size_t>(a.size()) * sizeof(QChar)) == 0);
-}
-
-}  // namespace
-
-struct ImageDevice::ShapedText {
-    struct Run {
-        int X;
-        int Y;
-        int Length;
-    };
-    int Width = 0;
-    // The pixels the glyphs cover, relative to the text's top-left corner; known once the
-    // text was first drawn, and left empty when it must be drawn by QPainter.
-    bool Rasterised = false;
-    bool Drawable = false;
-    std::vector<Run> Runs;
-    // The runs' bounding box.
-    QRect Ink;
-
-    // The text's box in device pixels, when composed blocks can draw it (a whole ratio
-    // gives every box the same size); empty otherwise.
-    QSize Box;
-    // The parts of the runs that lie outside the box, written after a block.
-    std::vector<Run> Outside;
-    struct Block {
-        QRgb Ink;
-        QRgb Paper;
-        std::vector<QRgb> Pixels;
-    };
-    std::vector<Block> Blocks;
-    size_t NextBlock = 0;
-};
-
-struct ImageDevice::FontCacheEntry {
-    FontCacheEntry(const FontDescription& description, qreal ratio)
-        : Description(description),
-          Ratio(ratio),
-          Font(QtFont(description)),
-          Metrics(Font),
-          Height(Metrics.height()),
-          Ascent(Metrics.ascent()) {}
-
-    ShapedText& Shaped(const QString& text) {
-        // Day and week numbers, most of a paint's texts, are found by their number.
-        const int number = NumberSlot(text);
-        if (number >= 0 && Numbers[static_cast<size_t>(number)] != nullptr) {
-            return *Numbers[static_cast<size_t>(number)];
-        }
-        RecentText* recent = nullptr;
-        if (number < 0) {
-            recent = &Recent[ShortTextHash()(text) % Recent.size()];
-            if (recent->Shaped != nullptr && SameText(recent->Text, text)) {
-                return *recent->Shaped;
-            }
-        }
-        auto found = Texts.find(text);
-        if (found == Texts.end()) {
-            if (Texts.size() >= kCachedTextsPerFont) {
-                Texts.clear();
-                Numbers.fill(nullptr);
-                Recent.fill({});
-                BlockBytes = 0;
-            }
-            ShapedText shaped;
-            shaped.Width = Metrics.horizontalAdvance(text);
-            found = Texts.emplace(text, std::move(shaped)).first;
-        }
-        if (recent != nullptr) {
-            *recent = {found->first, &found->second};
-        } else {
-            Numbers[static_cast<size_t>(number)] = &found->second;
-        }
-        return found->second;
-    }
-
-    // Renders the text once with QPainter into a transparent mask, with room around it
-    // for glyphs that reach past their advance, and keeps the runs of covered pixels, in
-    // device pixels from the text's device corner. A text whose ink reaches the edge of
-    // the usual room gets the room of three lines instead.
-    void Rasterise(const QString& text, ShapedText& shaped) const {
-        shaped.Rasterised = true;
-        if (Font.pixelSize() * Ratio > kLargestRasterisedPixelSize) {
-            return;
-        }
-        std::vector<ShapedText::Run> runs;
-        Coverage coverage = Cover(text, shaped.Width, (Height + 1) / 2 + 2, runs);
-        if (coverage == Coverage::ReachesEdge) {
-            runs.clear();
-            coverage = Cover(text, shaped.Width, Height + 2, runs);
-        }
-        if (coverage != Coverage::Runs) {
-            return;
-        }
-        for (const ShapedText::Run& run : runs) {
-            shaped.Ink |= QRect(run.X, run.Y, run.Length, 1);
-        }
-        shaped.Runs = std::move(runs);
-        shaped.Drawable = true;
-        PlanBlocks(shaped);
-    }
-
-    enum class Coverage { Runs, Smoothed, ReachesEdge };
-
-    // The text drawn with `room` control pixels around its box. The mask holds coverage
-    // alone: a byte a pixel is a quarter of what colour pixels cost to clear and scan.
-    Coverage Cover(const QString& text, int width, int room,
-                   std::vector<ShapedText::Run>& runs) const {
-        // Drawn as QPainter draws on an image of the device pixel ratio: the glyphs are
-        // rendered at the device resolution, from a device pixel of the mask.
-        const int margin = static_cast<int>(std::ceil(room * Ratio));
-        QImage mask(static_cast<int>(std::ceil(width * Ratio)) + 2 * margin,
-                    static_cast<int>(std::ceil(Height * Ratio)) + 2 * margin,
-                    QImage::Format_Alpha8);
-        mask.setDevicePixelRatio(Ratio);
-        mask.fill(0);
-        {
-            QPainter painter(&mask);
-            painter.setFont(Font);
-            painter.setPen(Qt::white);
-            painter.drawText(QPointF(margin / Ratio, margin / Ratio + Ascent), text);
-        }
-        const int columns = mask.width();
-        const int rows = mask.height();
-        for (int y = 0; y < rows; ++y) {
-            const uchar* row = mask.constScanLine(y);
-            for (int x = 0; x < columns;) {
-                x = SkipBytes(row, x, columns, 0);
-                if (x == columns) {
-                    break;
-                }
-                // A smoothed pixel is something the runs cannot reproduce: that text is
-                // left to QPainter.
-                if (row[x] != 255) {
-                    return Coverage::Smoothed;
-                }
-                if (x == 0 || y == 0 || y == rows - 1) {
-                    return Coverage::ReachesEdge;
-                }
-                const int start = x;
-                x = SkipBytes(row, x, columns, 255);
-                if (x == columns) {
-                    return Coverage::ReachesEdge;
-                }
-                if (row[x] != 0) {
-                    return Coverage::Smoothed;
-                }
-                runs.push_back({start - margin, y - margin, x - start});
-            }
-        }
-        return Coverage::Runs;
-    }
-
-    void PlanBlocks(ShapedText& shaped) const {
-        if (Ratio != std::floor(Ratio)) {
-            return;
-        }
-        const int ratio = static_cast<int>(Ratio);
-        const QSize box(shaped.Width * ratio, Height * ratio);
-        if (box.isEmpty() || box.width() * box.height() > kLargestBlockPixels) {
-            return;
-        }
-        shaped.Box = box;
-        for (const ShapedText::Run& run : shaped.Runs) {
-            const int end = run.X + run.Length;
-            if (run.Y < 0 || run.Y >= box.height() || end <= 0 || run.X >= box.width()) {
-                shaped.Outside.push_back(run);
-                continue;
-            }
-            if (run.X < 0) {
-                shaped.Outside.push_back({run.X, run.Y, -run.X});
-            }
-            if (end > box.width()) {
-                shaped.Outside.push_back({box.width(), run.Y, end - box.width()});
-            }
-        }
-    }
-
-    // The box in these colours: the paper with the runs' pixels inside it in ink. Null
-    // once the font's blocks reached their bound.
-    const ShapedText::Block* BlockFor(ShapedText& shaped, QRgb ink, QRgb paper) {
-        for (const ShapedText::Block& block : shaped.Blocks) {
-            if (block.Ink == ink && block.Paper == paper) {
-                return &block;
-            }
-        }
-        const int width = shaped.Box.width();
-        ShapedText::Block* block = nullptr;
-        if (shaped.Blocks.size() < kBlocksPerText) {
-            const size_t pixels =
-                static_cast<size_t>(width) * static_cast<size_t>(shaped.Box.height());
-            if (BlockBytes + pixels * sizeof(QRgb) > kBlockBytesPerFont) {
-                return nullptr;
-            }
-            BlockBytes += pixels * sizeof(QRgb);
-            block = &shaped.Blocks.emplace_back();
-            block->Pixels.resize(pixels);
-        } else {
-            // The pairs give their places in turn, oldest first.
-            block = &shaped.Blocks[shaped.NextBlock];
-            shaped.NextBlock = (shaped.NextBlock + 1) % kBlocksPerText;
-        }
-        block->Ink = ink;
-        block->Paper = paper;
-        std::fill(block->Pixels.begin(), block->Pixels.end(), paper);
-        for (const ShapedText::Run& run : shaped.Runs) {
-            if (run.Y < 0 || run.Y >= shaped.Box.height()) {
-                continue;
-            }
-            const int from = std::max(run.X, 0);
-            const int to = std::min(run.X + run.Length, width);
-            if (from < to) {
-                const size_t row = static_cast<size_t>(run.Y) * static_cast<size_t>(width);
-                std::fill(block->Pixels.begin() + static_cast<qsizetype>(row + from),
-                          block->Pixels.begin() + static_cast<qsizetype>(row + to), ink);
-            }
-        }
-        return block;
-    }
-
-    FontDescription Description;
-    qreal Ratio;
-    QFont Font;
-    QFontMetrics Metrics;
-    // Asked for at every text: kept rather than asked of Qt each time.
-    int Height;
-    int Ascent;
-    std::unordered_map<QString, ShapedText, ShortTextHash> Texts;
-    // In front of the map, as its division by a prime and walk to the node showed as a
-    // third of drawing a text: numbers of one or two digits by their slot, other texts by
-    // their hash.
-    std::array<ShapedText*, kNumberSlots> Numbers{};
-    struct RecentText {
-        QString Text;
-        ShapedText* Shaped = nullptr;
-    };
-    std::array<RecentText, 128> Recent;
-    size_t BlockBytes = 0;
-};
-
-namespace {
-
-// A font leaves the cache when the user has stepped through many: the memory that it, and
-// Qt's glyphs for the sizes stepped past, held goes back to the system rather than staying
-// with the allocator, so that stepping sizes up and back leaves the program's size as it
-// was.
-void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
-// Most recently used first. Qt's text machinery runs on the GUI thread only, and so does
-// every device.
-std::vector<std::shared_ptr<ImageDevice::FontCacheEntry>>& FontCache() {
-    static std::vector<std::shared_ptr<ImageDevice::FontCacheEntry>> cache;
-    return cache;
-}
 
 }  // namespace
 
@@ -441,21 +119,6 @@ void ImageDevice::FillRect(const TRect& rect, TColor color) {
     FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, ToQColor(color, palette_), pmCopy);
 }
 
-void ImageDevice::MoveTo(TPoint point) {
-    position_ = point;
-}
-
-void ImageDevice::LineTo(TPoint point, const TPen& pen) {
-    Segment(position_, point, pen);
-    position_ = point;
-}
-
-void ImageDevice::Polyline(std::span<const TPoint> points, const TPen& pen) {
-    for (size_t i = 1; i < points.size(); ++i) {
-        Segment(points[i - 1], points[i], pen);
-    }
-}
-
 void ImageDevice::FillPixels(int left, int top, int right, int bottom, const QColor& color,
                              TPenMode mode) {
     FillDevice(DeviceRect(left, top, right, bottom),
@@ -507,7 +170,7 @@ void ImageDevice::FillDevice(const QRect& rect, const QRect& touched, const QCol
 // Bresenham's line from `from` towards `to`, leaving out `to` itself; a straight line
 // costs one fill. Across a line its pixels are the line's thickness; along its main
 // direction they meet as fills do, so pixels of one polyline never overlap.
-void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
+void ImageDevice::DrawLine(TPoint from, TPoint to, const TPen& pen) {
     if (Painter() == nullptr || from == to) {
         return;
     }
@@ -557,20 +220,8 @@ void ImageDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
     }
 }
 
-namespace {
-
-// Most descriptions a device sees share their name's characters with the cached one, so
-// comparing where they are settles it before comparing them.
-bool SameFont(const FontDescription& a, const FontDescription& b) {
-    return a.Height == b.Height && a.Style == b.Style &&
-           ((a.Name.constData() == b.Name.constData() && a.Name.size() == b.Name.size()) ||
-            a.Name == b.Name);
-}
-
-}  // namespace
-
-ImageDevice::FontCacheEntry& ImageDevice::FontFor(const FontDescription& font) {
-    if (font_ && font_->Ratio == ratio_ && SameFont(font_->Description, font)) {
+CachedFont& ImageDevice::FontFor(const FontDescription& font) {
+    if (font_ && font_->Matches(font, ratio_)) {
         if (font_->Description.Name.constData() != font.Name.constData()) {
             // The caller's copy of the name from now on, so that the next comparison is by
             // address.
@@ -578,26 +229,19 @@ ImageDevice::FontCacheEntry& ImageDevice::FontFor(const FontDescription& font) {
         }
         return *font_;
     }
-    auto& cache = FontCache();
-    auto found = std::find_if(cache.begin(), cache.end(), [&](const auto& entry) {
-        return entry->Ratio == ratio_ && SameFont(entry->Description, font);
-    });
-    if (found == cache.end()) {
-        if (cache.size() >= kCachedFonts) {
-            cache.pop_back();
-            ReturnFreedMemory();
-        }
-        cache.insert(cache.begin(), std::make_shared<FontCacheEntry>(font, ratio_));
-    } else {
-        std::rotate(cache.begin(), found, found + 1);
+    TextCache& cache = TextCache::Shared();
+    std::shared_ptr<CachedFont> found = cache.Find(font, ratio_);
+    if (!found) {
+        found = std::make_shared<CachedFont>(font, ratio_, QtFont(font));
+        cache.Add(found);
     }
-    // Held by the device too, so an entry dropped from the cache meanwhile stays valid.
-    font_ = cache.front();
+    // Held by the device too, so a font the cache drops meanwhile stays valid.
+    font_ = std::move(found);
     return *font_;
 }
 
 QSize ImageDevice::TextExtent(const QString& text, const FontDescription& font) {
-    FontCacheEntry& entry = FontFor(font);
+    CachedFont& entry = FontFor(font);
     return QSize(entry.Shaped(text).Width, entry.Height);
 }
 
@@ -650,9 +294,9 @@ void CopyShortRow(QRgb* to, const QRgb* from, int count) {
 }
 
 // Runs known to lie on the image, from a corner, without clipping.
-void WriteRuns(const std::vector<ImageDevice::ShapedText::Run>& runs, uchar* bits,
-               qsizetype bytesPerLine, QPoint corner, QRgb ink) {
-    for (const ImageDevice::ShapedText::Run& run : runs) {
+void WriteRuns(const std::vector<ShapedText::Run>& runs, uchar* bits, qsizetype bytesPerLine,
+               QPoint corner, QRgb ink) {
+    for (const ShapedText::Run& run : runs) {
         QRgb* row = reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(corner.y() + run.Y) *
                                                        bytesPerLine);
         std::fill_n(row + corner.x() + run.X, run.Length, ink);
@@ -700,7 +344,7 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
     if (painter == nullptr) {
         return;
     }
-    FontCacheEntry& entry = FontFor(font);
+    CachedFont& entry = FontFor(font);
     ShapedText& shaped = entry.Shaped(text);
     const QRgb ink = Resolve(color);
     const QRgb paper = Resolve(background);

@@ -12,6 +12,8 @@
 
 #include "DrawingDevice.h"
 
+class CachedFont;
+
 // Draws on a Qt image that shows the part of a control starting at `origin` (in the
 // control's coordinates). With a null image it only measures text.
 //
@@ -27,11 +29,10 @@
 // one. Texts are rasterised at the device resolution; they are measured in the control's
 // pixels, so the layout does not depend on the ratio.
 //
-// A calendar draws the same few dozen short texts hundreds of times a paint, so each
-// text is shaped and rasterised once per font and ratio and kept, for the whole process,
-// as the runs of pixels its glyphs cover; drawing it again writes those runs. The result
-// is the pixels QPainter::drawText gives, which remains the path for whatever the cache
-// does not cover (huge fonts, unusual image formats, translucent colours).
+// Texts are drawn from the process's TextCache: the runs of pixels a text's glyphs cover,
+// or its box composed in the colours asked for, written straight into the image. The
+// result is the pixels QPainter::drawText gives, which remains the path for whatever the
+// cache does not cover (huge fonts, unusual image formats, translucent colours).
 class ImageDevice : public DrawingDevice {
 public:
     ImageDevice(QImage* image, QPoint origin, const QPalette& palette);
@@ -40,11 +41,8 @@ public:
     ImageDevice& operator=(const ImageDevice&) = delete;
 
     void FillRect(const TRect& rect, TColor color) override;
-    void MoveTo(TPoint point) override;
-    void LineTo(TPoint point, const TPen& pen) override;
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
                  TColor background) override;
-    void Polyline(std::span<const TPoint> points, const TPen& pen) override;
     QSize TextExtent(const QString& text, const FontDescription& font) override;
 
     // From now on every pixel drawn is added to the rectangle (in control coordinates), so
@@ -63,8 +61,8 @@ public:
     // The Qt font that draws and measures a font description.
     static QFont QtFont(const FontDescription& font);
 
-    struct FontCacheEntry;
-    struct ShapedText;
+protected:
+    void DrawLine(TPoint from, TPoint to, const TPen& pen) override;
 
 private:
     // Paints in device pixels, on the image's own pixels.
@@ -74,7 +72,6 @@ private:
     int DeviceY(int y) const;
     // The device pixels of the control's pixels from (left, top) up to (right, bottom).
     QRect DeviceRect(int left, int top, int right, int bottom) const;
-    void Segment(TPoint from, TPoint to, const TPen& pen);
     // Fills the device pixels of the control's pixels from (left, top) to (right, bottom).
     void FillPixels(int left, int top, int right, int bottom, const QColor& color, TPenMode mode);
     // Line pixels from (left, top) to (right, bottom), one row of them when the line runs
@@ -83,7 +80,7 @@ private:
                     TPenMode mode);
     // Fills device pixels, `touched` being the control's pixels they lie in.
     void FillDevice(const QRect& rect, const QRect& touched, const QColor& color, TPenMode mode);
-    FontCacheEntry& FontFor(const FontDescription& font);
+    CachedFont& FontFor(const FontDescription& font);
     bool CanWritePixels() const;
     // Whether the device rectangle lies wholly on the image.
     bool OnImage(const QRect& rect) const;
@@ -112,8 +109,7 @@ private:
     QRect* drawn_ = nullptr;
     QPalette palette_;
     std::optional<QPainter> painter_;
-    TPoint position_;
-    std::shared_ptr<FontCacheEntry> font_;
+    std::shared_ptr<CachedFont> font_;
     uchar* bits_ = nullptr;
     qsizetype bytesPerLine_ = 0;
     QSize imageSize_;

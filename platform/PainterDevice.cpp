@@ -15,25 +15,10 @@ void PainterDevice::FillRect(const TRect& rect, TColor color) {
                       ToQColor(color, palette_));
 }
 
-void PainterDevice::MoveTo(TPoint point) {
-    position_ = point;
-}
-
-void PainterDevice::LineTo(TPoint point, const TPen& pen) {
-    Segment(position_, point, pen);
-    position_ = point;
-}
-
-void PainterDevice::Polyline(std::span<const TPoint> points, const TPen& pen) {
-    for (size_t i = 1; i < points.size(); ++i) {
-        Segment(points[i - 1], points[i], pen);
-    }
-}
-
 // A one-pixel line through the middle of the pixels it covers, from the first pixel's
 // edge up to the end point, which is left out as on screen. Exclusive-or has no meaning
 // on paper: such a line is drawn plainly.
-void PainterDevice::Segment(TPoint from, TPoint to, const TPen& pen) {
+void PainterDevice::DrawLine(TPoint from, TPoint to, const TPen& pen) {
     if (from == to) {
         return;
     }

@@ -13,17 +13,14 @@ public:
     PainterDevice(QPainter& painter, const QPalette& palette);
 
     void FillRect(const TRect& rect, TColor color) override;
-    void MoveTo(TPoint point) override;
-    void LineTo(TPoint point, const TPen& pen) override;
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
                  TColor background) override;
-    void Polyline(std::span<const TPoint> points, const TPen& pen) override;
     QSize TextExtent(const QString& text, const FontDescription& font) override;
 
-private:
-    void Segment(TPoint from, TPoint to, const TPen& pen);
+protected:
+    void DrawLine(TPoint from, TPoint to, const TPen& pen) override;
 
+private:
     QPainter& painter_;
     QPalette palette_;
-    TPoint position_;
 };

@@ -21,6 +21,7 @@ void RecordingDevice::MoveTo(TPoint point) {
     Call call = MakeCall(Kind::MoveTo);
     call.Points = {point};
     calls_.push_back(std::move(call));
+    DrawingDevice::MoveTo(point);
 }
 
 void RecordingDevice::LineTo(TPoint point, const TPen& pen) {
@@ -30,6 +31,11 @@ void RecordingDevice::LineTo(TPoint point, const TPen& pen) {
     call.Mode = pen.Mode;
     call.Style = pen.Style;
     calls_.push_back(std::move(call));
+    DrawingDevice::LineTo(point, pen);
+}
+
+void RecordingDevice::DrawLine(TPoint from, TPoint to, const TPen& pen) {
+    lines_.push_back({from, to, pen.Color});
 }
 
 void RecordingDevice::TextOut(TPoint at, const QString& text, const FontDescription&, TColor color,
@@ -66,20 +72,6 @@ std::vector<RecordingDevice::Call> RecordingDevice::CallsOf(Kind kind) const {
         }
     }
     return found;
-}
-
-std::vector<RecordingDevice::Line> RecordingDevice::Lines() const {
-    std::vector<Line> lines;
-    TPoint position;
-    for (const Call& call : calls_) {
-        if (call.What == Kind::MoveTo) {
-            position = call.Points.front();
-        } else if (call.What == Kind::LineTo) {
-            lines.push_back({position, call.Points.front(), call.Color});
-            position = call.Points.front();
-        }
-    }
-    return lines;
 }
 
 const RecordingDevice::Call* RecordingDevice::FindText(const QString& text) const {

@@ -43,16 +43,24 @@ public:
     const std::vector<Call>& Calls() const { return calls_; }
     std::vector<Call> CallsOf(Kind kind) const;
     // Each LineTo with the position it started from.
-    std::vector<Line> Lines() const;
+    const std::vector<Line>& Lines() const { return lines_; }
     // The first text drawn that equals the given one, or nullptr.
     const Call* FindText(const QString& text) const;
-    void Clear() { calls_.clear(); }
+    void Clear() {
+        calls_.clear();
+        lines_.clear();
+    }
     // Gives this text its own width instead of the per-character one.
     void SetTextWidth(const QString& text, int width) { textWidths_[text] = width; }
+
+protected:
+    // Only LineTo's lines arrive here: a polyline is kept as the one call it was.
+    void DrawLine(TPoint from, TPoint to, const TPen& pen) override;
 
 private:
     int charWidth_;
     int charHeight_;
     std::map<QString, int> textWidths_;
     std::vector<Call> calls_;
+    std::vector<Line> lines_;
 };

@@ -22,16 +22,6 @@ public:
             Fill(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)), color);
         }
     }
-    void MoveTo(TPoint point) override { position_ = point; }
-    void LineTo(TPoint point, const TPen& pen) override {
-        Segment(position_, point, pen);
-        position_ = point;
-    }
-    void Polyline(std::span<const TPoint> points, const TPen& pen) override {
-        for (size_t i = 1; i < points.size(); ++i) {
-            Segment(points[i - 1], points[i], pen);
-        }
-    }
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
                  TColor background) override {
         const QFont qfont = FontOf(font);
@@ -46,16 +36,9 @@ public:
         return QSize(metrics.horizontalAdvance(text), metrics.height());
     }
 
-private:
-    // The font mapping is shared; what is compared is how text and fills reach the pixels.
-    static QFont FontOf(const FontDescription& font) { return ImageDevice::QtFont(font); }
-    void Fill(const QRect& rect, TColor color) {
-        painter_.setCompositionMode(QPainter::CompositionMode_Source);
-        painter_.fillRect(rect, ToQColor(color, palette_));
-        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
+protected:
     // A calendar draws only straight lines; each leaves out its end point.
-    void Segment(TPoint from, TPoint to, const TPen& pen) {
+    void DrawLine(TPoint from, TPoint to, const TPen& pen) override {
         ASSERT_TRUE(from.X == to.X || from.Y == to.Y) << "the reference draws straight lines only";
         ASSERT_EQ(pen.Mode, pmCopy);
         if (from == to) {
@@ -69,9 +52,17 @@ private:
              pen.Color);
     }
 
+private:
+    // The font mapping is shared; what is compared is how text and fills reach the pixels.
+    static QFont FontOf(const FontDescription& font) { return ImageDevice::QtFont(font); }
+    void Fill(const QRect& rect, TColor color) {
+        painter_.setCompositionMode(QPainter::CompositionMode_Source);
+        painter_.fillRect(rect, ToQColor(color, palette_));
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+
     QPainter painter_;
     QPalette palette_;
-    TPoint position_;
 };
 
 struct Look {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ImageDevice.h"
+#include "TextCache.h"
 
 namespace {
 
@@ -330,3 +331,139 @@ INSTANTIATE_TEST_SUITE_P(Ratios, ImageDeviceAtRatio,
                          [](const testing::TestParamInfo<RatioCase>& info) {
                              return "x" + std::to_string(static_cast<int>(info.param.Ratio * 100));
                          });
+
+namespace {
+
+FontDescription Sans(int pixels) {
+    return {"Liberation Sans", -pixels, 0};
+}
+
+std::shared_ptr<CachedFont> MakeFont(const FontDescription& description, qreal ratio) {
+    return std::make_shared<CachedFont>(description, ratio, ImageDevice::QtFont(description));
+}
+
+}  // namespace
+
+TEST(TextCache, KeepsTheMostRecentlyUsedFontsAndDropsTheLeastRecentlyUsed) {
+    TextCache cache;
+    std::vector<std::shared_ptr<CachedFont>> added;
+    for (size_t i = 0; i < TextCache::kFonts; ++i) {
+        added.push_back(MakeFont(Sans(10 + static_cast<int>(i)), 1));
+        cache.Add(added.back());
+    }
+    ASSERT_EQ(cache.FontCount(), TextCache::kFonts);
+    // Found by an equal description, not only by the one it was made from; using the oldest
+    // makes it the most recent, so the next font drops the second oldest instead.
+    EXPECT_EQ(cache.Find(Sans(10), 1), added[0]);
+    const std::shared_ptr<CachedFont> newest = MakeFont(Sans(30), 1);
+    cache.Add(newest);
+    EXPECT_EQ(cache.FontCount(), TextCache::kFonts);
+    EXPECT_EQ(cache.Find(Sans(30), 1), newest);
+    EXPECT_EQ(cache.Find(Sans(10), 1), added[0]);
+    EXPECT_EQ(cache.Find(Sans(11), 1), nullptr);
+    // Another ratio or style is another font.
+    EXPECT_EQ(cache.Find(Sans(12), 2), nullptr);
+    EXPECT_EQ(cache.Find({"Liberation Sans", -12, fsBold}, 1), nullptr);
+    EXPECT_EQ(cache.Find(Sans(12), 1), added[2]);
+    // A dropped font stays whole for whoever still holds it.
+    EXPECT_EQ(added[1]->Shaped("Maio").Width, added[1]->Metrics.horizontalAdvance("Maio"));
+}
+
+TEST(TextCache, AFontStartsOverPastItsBoundOnTexts) {
+    CachedFont font(Sans(13), 1, ImageDevice::QtFont(Sans(13)));
+    // A number, found by its slot, and a name, found by its hash, both in front of the map.
+    for (const QString& text : {QStringLiteral("7"), QStringLiteral("Janeiro")}) {
+        font.Rasterise(text, font.Shaped(text));
+        ASSERT_TRUE(font.Shaped(text).Drawable) << text.toStdString();
+    }
+    for (size_t i = font.TextCount(); i < CachedFont::kTexts; ++i) {
+        font.Shaped(QStringLiteral("text %1").arg(i));
+    }
+    ASSERT_EQ(font.TextCount(), CachedFont::kTexts);
+    EXPECT_TRUE(font.Shaped("7").Rasterised);
+    EXPECT_TRUE(font.Shaped("Janeiro").Rasterised);
+
+    font.Shaped("one text more");
+    EXPECT_EQ(font.TextCount(), 1u);
+    // Neither slot may still lead to a text that was dropped: both come back new.
+    EXPECT_FALSE(font.Shaped("7").Rasterised);
+    EXPECT_FALSE(font.Shaped("Janeiro").Rasterised);
+    EXPECT_EQ(font.Shaped("Janeiro").Width, font.Metrics.horizontalAdvance("Janeiro"));
+    EXPECT_EQ(font.TextCount(), 3u);
+}
+
+TEST(TextCache, ATextKeepsFourColourPairsComposedThatGiveTheirPlacesOldestFirst) {
+    CachedFont font(Sans(13), 2, ImageDevice::QtFont(Sans(13)));
+    ShapedText& shaped = font.Shaped("28");
+    font.Rasterise("28", shaped);
+    ASSERT_TRUE(shaped.Drawable);
+    ASSERT_FALSE(shaped.Box.isEmpty());
+    const QRgb paper = qRgb(255, 255, 255);
+    // Which of the text's places a pair's box is in.
+    const auto place = [&](QRgb ink) -> int {
+        const ShapedText::Block* block = font.BlockFor(shaped, ink, paper);
+        return block == nullptr ? -1 : static_cast<int>(block - shaped.Blocks.data());
+    };
+    for (int i = 0; i < static_cast<int>(CachedFont::kBlocksPerText); ++i) {
+        EXPECT_EQ(place(qRgb(i, 0, 0)), i);
+    }
+    EXPECT_EQ(place(qRgb(2, 0, 0)), 2);  // a pair asked again gets its own box back
+    EXPECT_EQ(place(qRgb(50, 0, 0)), 0);
+    EXPECT_EQ(place(qRgb(51, 0, 0)), 1);
+    EXPECT_EQ(place(qRgb(3, 0, 0)), 3);
+    EXPECT_EQ(place(qRgb(0, 0, 0)), 2);
+    ASSERT_EQ(shaped.Blocks.size(), CachedFont::kBlocksPerText);
+
+    // Every box is the paper with the runs inside it in ink; the runs' other parts are
+    // written after the box.
+    int covered = 0;
+    for (const ShapedText::Run& run : shaped.Runs) {
+        covered += run.Length;
+    }
+    int outside = 0;
+    for (const ShapedText::Run& run : shaped.Outside) {
+        outside += run.Length;
+    }
+    for (const ShapedText::Block& block : shaped.Blocks) {
+        ASSERT_EQ(block.Pixels.size(), static_cast<size_t>(shaped.Box.width()) *
+                                           static_cast<size_t>(shaped.Box.height()));
+        const auto ink = std::count(block.Pixels.begin(), block.Pixels.end(), block.Ink);
+        const auto blank = std::count(block.Pixels.begin(), block.Pixels.end(), paper);
+        EXPECT_GT(ink, 20);
+        EXPECT_EQ(ink + blank, static_cast<std::ptrdiff_t>(block.Pixels.size()));
+        EXPECT_EQ(ink + outside, covered);
+    }
+}
+
+TEST(TextCache, AFontsComposedBoxesStayWithinItsByteBound) {
+    // Two-digit numbers in a large font at ratio 2: a few dozen texts in four pairs each
+    // reach the bound.
+    CachedFont font(Sans(20), 2, ImageDevice::QtFont(Sans(20)));
+    size_t bytes = 0;
+    bool refused = false;
+    ShapedText* previous = nullptr;
+    for (int number = 10; number < 100 && !refused; ++number) {
+        const QString text = QString::number(number);
+        ShapedText& shaped = font.Shaped(text);
+        font.Rasterise(text, shaped);
+        ASSERT_FALSE(shaped.Box.isEmpty()) << number;
+        const size_t boxBytes = static_cast<size_t>(shaped.Box.width()) *
+                                static_cast<size_t>(shaped.Box.height()) * sizeof(QRgb);
+        for (int pair = 0; pair < static_cast<int>(CachedFont::kBlocksPerText); ++pair) {
+            if (font.BlockFor(shaped, qRgb(pair, 0, 0), qRgb(255, 255, 255)) == nullptr) {
+                // Refused only where the box would have gone past the bound.
+                EXPECT_GT(bytes + boxBytes, CachedFont::kBlockBytes) << number;
+                refused = true;
+                break;
+            }
+            bytes += boxBytes;
+        }
+        if (refused && previous != nullptr) {
+            // The pairs composed before keep their boxes.
+            EXPECT_NE(font.BlockFor(*previous, qRgb(3, 0, 0), qRgb(255, 255, 255)), nullptr);
+        }
+        previous = &shaped;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_LE(bytes, CachedFont::kBlockBytes);
+}
