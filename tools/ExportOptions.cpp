@@ -378,8 +378,8 @@ void AddPropertyOptions(const QMetaObject& meta, std::vector<Option>& options,
             return ApplyValue(context.calendar, property, value, accepted);
         };
         if (qstrcmp(name, "Year") == 0) {
-            shown = [](const TVkYearCal& c, const ExportJob&) -> std::optional<QString> {
-                return QStringLiteral("%1, the current year").arg(c.Year());
+            shown = [property](const TVkYearCal& c, const ExportJob&) -> std::optional<QString> {
+                return QStringLiteral("%1, the current year").arg(property.read(&c).toInt());
             };
             apply = [property](Context& context, const QString& value) {
                 return ApplyYear(context, property, value);
@@ -472,6 +472,14 @@ std::optional<QString> ApplyScale(Context& context, const QString& value) {
 constexpr QPageSize::PageSizeId kPages[] = {QPageSize::A4, QPageSize::A3, QPageSize::Letter,
                                             QPageSize::Legal};
 
+QStringList PageKeys() {
+    QStringList keys;
+    for (const QPageSize::PageSizeId page : kPages) {
+        keys << QPageSize::key(page);
+    }
+    return keys;
+}
+
 std::optional<QString> ApplyPage(Context& context, const QString& value) {
     for (const QPageSize::PageSizeId page : kPages) {
         if (value.compare(QPageSize::key(page), Qt::CaseInsensitive) == 0) {
@@ -479,7 +487,9 @@ std::optional<QString> ApplyPage(Context& context, const QString& value) {
             return std::nullopt;
         }
     }
-    return Accepted(QStringLiteral("A4, A3, Letter and Legal"));
+    QStringList keys = PageKeys();
+    const QString last = keys.takeLast();
+    return Accepted(keys.join(QLatin1String(", ")) + QLatin1String(" and ") + last);
 }
 
 std::optional<QString> Taken(const std::function<void()>& action) {
@@ -570,7 +580,7 @@ std::vector<Option> OptionsFor(const QMetaObject& meta) {
         {QtOption(QStringLiteral("page"),
                   QStringLiteral("PDF: the paper size; the calendar is centred and fills the "
                                  "margins"),
-                  QStringLiteral("A4|A3|Letter|Legal")),
+                  PageKeys().join(QLatin1Char('|'))),
          [](const TVkYearCal&, const ExportJob& job) -> std::optional<QString> {
              return QPageSize::key(job.Page);
          },
