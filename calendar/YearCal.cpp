@@ -287,10 +287,9 @@ TDateTime TVkYearCal::Today() const {
 }
 
 void TVkYearCal::SetToday(TDateTime day) {
-    // Whole days of the years 1 to 9999, or 0 for the system date; anything else is
-    // dropped, as a refused value is.
-    const TDateTime whole = std::isfinite(day) ? std::floor(day) : -1;
-    if (whole == d_->Today || (whole != 0 && ToQDate(whole).isNull())) {
+    const TDateTime whole = std::isfinite(day) ? std::floor(day) : 0.5;
+    const bool accepted = whole == 0 || whole == NoToday || !ToQDate(whole).isNull();
+    if (whole == d_->Today || !accepted) {
         return;
     }
     d_->Today = whole;

@@ -125,7 +125,10 @@ public:
     void ClearMarks();
     const std::vector<TDayMark>& Marks() const;
 
-    // The day painted as today; 0, the default, follows the system date.
+    // The day painted as today: 0, the default, follows the system date; a day of the
+    // years 1 to 9999 stands for it (a printed calendar's day, a test's); NoToday paints
+    // none. Anything else is dropped.
+    static constexpr TDateTime NoToday = -1;
     TDateTime Today() const;
     void SetToday(TDateTime day);
 

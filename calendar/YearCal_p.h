@@ -24,8 +24,10 @@ public:
     static TVkYearCalPrivate& Of(TVkYearCal& calendar) { return *calendar.d_; }
     static const TVkYearCalPrivate& Of(const TVkYearCal& calendar) { return *calendar.d_; }
 
-    // The day painted as today: the one set, else the system's date.
-    TDateTime TodayDate() const { return Today != 0 ? Today : Date(); }
+    // The day painted as today: the one set, else the system's date; 0 for none.
+    TDateTime TodayDate() const {
+        return Today == 0 ? Date() : Today == TVkYearCal::NoToday ? 0 : Today;
+    }
     // Where everything stands, from the metrics of the last paint.
     YearCalGeometry Geometry() const;
     // The geometry for a measured "8", with the current layout properties.
@@ -104,7 +106,7 @@ public:
     bool WeekNumbers = false;
     TColor WeekNumberColor = clGray;
     std::vector<TVkYearCal::TDayMark> Marks;
-    // The day painted as today; 0 for the system date.
+    // The day painted as today; 0 for the system date, NoToday for none.
     TDateTime Today = 0;
 
     // The locale's names; empty while the built-in ones apply.

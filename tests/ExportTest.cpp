@@ -36,6 +36,43 @@
 #include "Unit1.h"
 #include "YearCal_p.h"
 
+// A calendar with published properties the exporter has no code for, of each kind an
+// option can set. Like the calendar's own accessors, a setter drops what it refuses.
+class TCalendarWithMore : public TVkYearCal {
+    Q_OBJECT
+    Q_PROPERTY(int RingCount READ RingCount WRITE SetRingCount)
+    Q_PROPERTY(bool Shaded READ Shaded WRITE SetShaded)
+    Q_PROPERTY(int ShadeColor READ ShadeColor WRITE SetShadeColor)
+    Q_PROPERTY(QString Motto READ Motto WRITE SetMotto)
+    Q_PROPERTY(TShape Shape READ Shape WRITE SetShape)
+
+public:
+    enum TShape { shRound, shSquare };
+    Q_ENUM(TShape)
+
+    int RingCount() const { return rings_; }
+    void SetRingCount(int value) {
+        if (value >= 0 && value <= 9) {
+            rings_ = value;
+        }
+    }
+    bool Shaded() const { return shaded_; }
+    void SetShaded(bool value) { shaded_ = value; }
+    TColor ShadeColor() const { return shadeColor_; }
+    void SetShadeColor(TColor value) { shadeColor_ = value; }
+    QString Motto() const { return motto_; }
+    void SetMotto(const QString& value) { motto_ = value; }
+    TShape Shape() const { return shape_; }
+    void SetShape(TShape value) { shape_ = value; }
+
+private:
+    int rings_ = 0;
+    bool shaded_ = false;
+    TColor shadeColor_ = clBlack;
+    QString motto_;
+    TShape shape_ = shRound;
+};
+
 namespace {
 
 struct Finished {
@@ -196,6 +233,20 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_EQ(c.CurDayColor(), clLime);
                 EXPECT_EQ(c.LineColor(), clRed);
             }},
+        // SVG names, #rgb and #aarrggbb; the names the constants share with SVG agree.
+        OptionCase{"SvgColours",
+                   {"--color", "orange", "--month-color", "#fa0", "--week-color", "#ff102030",
+                    "--sunday-color", "Beige", "--line-color", "gray", "--mark",
+                    "2030-05-01=#80ff80", "y.png"},
+                   [](Cal c, Job) {
+                       EXPECT_EQ(c.Color(), RgbColor(255, 165, 0));
+                       EXPECT_EQ(c.MonthColor(), RgbColor(0xff, 0xaa, 0x00));
+                       EXPECT_EQ(c.WeekColor(), RgbColor(0x10, 0x20, 0x30));
+                       EXPECT_EQ(c.SundayColor(), RgbColor(245, 245, 220));
+                       EXPECT_EQ(c.LineColor(), clGray);
+                       ASSERT_EQ(c.Marks().size(), 1u);
+                       EXPECT_EQ(c.Marks().front().Color, RgbColor(0x80, 0xff, 0x80));
+                   }},
         OptionCase{"Flags",
                    {"--no-lines", "--display-year", "y.png"},
                    [](Cal c, Job) {
@@ -244,6 +295,19 @@ INSTANTIATE_TEST_SUITE_P(
                                      {EncodeDate(1997, 12, 24), EncodeDate(1997, 12, 26), clYellow},
                                      {EncodeDate(1997, 12, 25), EncodeDate(1997, 12, 25), clRed}}));
                    }},
+        // The calendar's own check, which knows POSIX as Qt's C locale.
+        OptionCase{"LocalePosix",
+                   {"--locale", "POSIX", "y.png"},
+                   [](Cal c, Job) { EXPECT_EQ(c.Locale(), "POSIX"); }},
+        // Options take effect in the order given.
+        OptionCase{"LaterOptionWins",
+                   {"--portrait", "--no-lines", "--num-columns=2", "--landscape", "--lines",
+                    "--num-columns", "3", "y.pdf"},
+                   [](Cal c, Job job) {
+                       EXPECT_EQ(job.Orientation, QPageLayout::Landscape);
+                       EXPECT_TRUE(c.Lines());
+                       EXPECT_EQ(c.NumColumns(), 3);
+                   }},
         OptionCase{"FileAfterDoubleDash",
                    {"--", "--odd.svg"},
                    [](Cal, Job job) { EXPECT_EQ(job.Output, "--odd.svg"); }}),
@@ -267,6 +331,62 @@ TEST(ExportLocale, IsTakenWhereTheCalendarKnowsIt) {
         }
     }
     EXPECT_TRUE(TVkYearCal::IsKnownLocale("POSIX")) << "the case the two checks once split on";
+}
+
+// A property published later gets its option from the meta-object alone: named in kebab
+// case, read as its type, refused when the accessor drops the value.
+TEST(ExportGeneratedOptions, ReachNewProperties) {
+    TCalendarWithMore calendar;
+    ApplyStoredLook(calendar, 2030);
+    ParsedArguments parsed = ParseExportArguments(
+        QStringList({"--ring-count", "3", "--shaded", "--shade-color", "#fa0", "--motto",
+                     "Carpe diem", "--shape", "shSquare", "--num-columns", "2", "y.png"}),
+        calendar);
+    ASSERT_EQ(parsed.What, ParsedArguments::Action::Export) << parsed.Error.toStdString();
+    EXPECT_EQ(calendar.RingCount(), 3);
+    EXPECT_TRUE(calendar.Shaded());
+    EXPECT_EQ(calendar.ShadeColor(), RgbColor(0xff, 0xaa, 0x00));
+    EXPECT_EQ(calendar.Motto(), "Carpe diem");
+    EXPECT_EQ(calendar.Shape(), TCalendarWithMore::shSquare);
+    EXPECT_EQ(calendar.NumColumns(), 2);
+
+    parsed = ParseExportArguments(QStringList({"--no-shaded", "y.png"}), calendar);
+    ASSERT_EQ(parsed.What, ParsedArguments::Action::Export) << parsed.Error.toStdString();
+    EXPECT_FALSE(calendar.Shaded());
+
+    const std::vector<std::pair<QStringList, QString>> refused = {
+        {{"--ring-count", "12"},
+         "--ring-count 12: the calendar's RingCount does not take this value"},
+        {{"--ring-count", "three"},
+         "--ring-count three: the calendar's RingCount does not take this value"},
+        {{"--shape", "shOval"}, "--shape shOval: the calendar's Shape does not take this value"},
+        {{"--shade-color", "biege"},
+         "--shade-color biege: accepted values are colour names such as clSilver or silver, "
+         "#rrggbb and TColor numbers"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        parsed = ParseExportArguments(arguments + QStringList({"y.png"}), calendar);
+        EXPECT_EQ(parsed.What, ParsedArguments::Action::Error);
+        EXPECT_EQ(parsed.Error, message);
+    }
+    EXPECT_EQ(calendar.RingCount(), 3) << "a refused value changed the property";
+}
+
+// The file is the bytes of the argument that is the file, also where another argument
+// reads as the same text.
+TEST(ExportGeneratedOptions, FileIsTheBytesGiven) {
+    const std::vector<std::pair<QByteArrayList, QByteArray>> cases = {
+        {{"--title", "\xff.png", "\xfe.png"}, "\xfe.png"},
+        {{"\xfe.png", "--title", "\xff.png"}, "\xfe.png"},
+        {{"--title", "\xff.png", "--", "--\xfe.png"}, "--\xfe.png"},
+    };
+    for (const auto& [arguments, file] : cases) {
+        TVkYearCal calendar;
+        ApplyStoredLook(calendar, 2030);
+        const ParsedArguments parsed = ParseExportArguments(arguments, calendar);
+        ASSERT_EQ(parsed.What, ParsedArguments::Action::Export) << parsed.Error.toStdString();
+        EXPECT_EQ(parsed.Job.OutputPath, file);
+    }
 }
 
 // The defaults are the demonstration window's stored calendar, read from the real window.
@@ -746,10 +866,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"FontSizeNegative",
                  {"--font-size=-3", "keep.png"},
                  "--font-size -3: accepted values are whole numbers of points from 1"},
+        // A slip of a name; "beige" itself is an SVG name.
         BadInput{"ColourUnknown",
-                 {"--color", "beige", "keep.png"},
-                 "--color beige: accepted values are colour names such as clSilver or silver, "
+                 {"--color", "biege", "keep.png"},
+                 "--color biege: accepted values are colour names such as clSilver or silver, "
                  "#rrggbb and TColor numbers"},
+        // The calendar's colours are opaque: a half-transparent one cannot be drawn as asked.
+        BadInput{"ColourHalfTransparent",
+                 {"--color", "#80ff8080", "keep.png"},
+                 "--color #80ff8080: colours are opaque: #aarrggbb is accepted with aa = ff"},
+        BadInput{"MarkColourTransparent",
+                 {"--mark", "1997-01-01=transparent", "keep.png"},
+                 "--mark 1997-01-01=transparent: colours are opaque: #aarrggbb is accepted "
+                 "with aa = ff"},
         BadInput{"ColourShortHex",
                  {"--line-color", "#12345", "keep.png"},
                  "--line-color #12345: accepted values are colour names such as clSilver or "
@@ -762,6 +891,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--today", "10/06/1997", "keep.png"},
                  "--today 10/06/1997: accepted values are a date YYYY-MM-DD of the years 0001 "
                  "to 9999, and none"},
+        // Qt's ISO reading alone would take the date and ignore the time.
+        BadInput{"TodayWithATime",
+                 {"--today", "1997-06-10T12:00", "keep.png"},
+                 "--today 1997-06-10T12:00: accepted values are a date YYYY-MM-DD of the years "
+                 "0001 to 9999, and none"},
         BadInput{"LocaleUnknown",
                  {"--locale", "xx_YY", "keep.png"},
                  "--locale xx_YY: accepted values are locale names such as en_US, de_DE or "
@@ -1010,3 +1144,5 @@ INSTANTIATE_TEST_SUITE_P(Export, ExportFullDiskTest,
                          });
 
 }  // namespace
+
+#include "ExportTest.moc"

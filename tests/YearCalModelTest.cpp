@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 
 #include "CalendarTesting.h"
 #include "PublishedProperties.h"
@@ -439,9 +442,9 @@ TEST(YearCalModel, EveryPublishedPropertyTellsEachChangeOnceAndNothingElse) {
         // Left and Top change as Qt moves the widget, which it does for a shown one.
         ShownCalendar shown;
         TVkYearCal orphan;
-        TVkYearCal& calendar =
-            QByteArray(c.property) == "Left" || QByteArray(c.property) == "Top" ? *shown.calendar
-                                                                                : orphan;
+        TVkYearCal& calendar = QByteArray(c.property) == "Left" || QByteArray(c.property) == "Top"
+                                   ? *shown.calendar
+                                   : orphan;
         const QMetaObject* meta = calendar.metaObject();
         const QMetaProperty property = meta->property(meta->indexOfProperty(c.property));
         ASSERT_TRUE(property.hasNotifySignal()) << c.property;
@@ -467,4 +470,29 @@ TEST(YearCalModel, EveryPublishedPropertyTellsEachChangeOnceAndNothingElse) {
     calendar.SetYear(98);
     ASSERT_EQ(years.count(), 1);
     EXPECT_EQ(years.front().front().toInt(), 1998);
+}
+
+TEST(YearCalModel, TodayIsTheSystemDateUnlessAnotherDayOrNoneIsSet) {
+    RecordedCalendar recorded;
+    SetTodaySource([] { return EncodeDate(1997, 5, 5); });
+    const auto today = [&] {
+        recorded.Paint();
+        const TVkYearCalPrivate& d = Private(recorded.calendar);
+        return std::to_string(d.TodayDay) + "/" + std::to_string(d.TodayMonth);
+    };
+    EXPECT_EQ(today(), "5/5");
+    recorded.calendar.SetToday(EncodeDate(1997, 3, 10) + 0.75);
+    EXPECT_EQ(recorded.calendar.Today(), EncodeDate(1997, 3, 10));
+    EXPECT_EQ(today(), "10/3");
+    EXPECT_EQ(recorded.DayText(3, 10).Color, clBlue);
+    for (const double refused : {std::nan(""), -5.0, EncodeDate(9999, 12, 31) + 1.0,
+                                 std::numeric_limits<double>::infinity()}) {
+        recorded.calendar.SetToday(refused);
+        EXPECT_EQ(recorded.calendar.Today(), EncodeDate(1997, 3, 10)) << refused;
+    }
+    recorded.calendar.SetToday(TVkYearCal::NoToday);
+    EXPECT_EQ(today(), "0/0");
+    recorded.calendar.SetToday(0);
+    EXPECT_EQ(today(), "5/5");
+    SetTodaySource(nullptr);
 }

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "DateUtils.h"
+#include "DateTime.h"
 
 class TVkYearCal;
 

@@ -21,27 +21,6 @@ constexpr qint64 kLargestPngPixels = 100'000'000;
 constexpr qreal kScreenDotsPerMetre = yearcal::kScreenPixelsPerInch / 0.0254;
 constexpr qreal kPageMarginMillimetres = 10;
 
-// Today as the job says for as long as it lives; afterwards the system date again.
-class TodayForPaint {
-public:
-    explicit TodayForPaint(const std::optional<TDateTime>& today) : set_(today.has_value()) {
-        if (set_) {
-            const TDateTime day = *today;
-            SetTodaySource([day] { return day; });
-        }
-    }
-    ~TodayForPaint() {
-        if (set_) {
-            SetTodaySource(nullptr);
-        }
-    }
-    TodayForPaint(const TodayForPaint&) = delete;
-    TodayForPaint& operator=(const TodayForPaint&) = delete;
-
-private:
-    bool set_;
-};
-
 // On screen the first paint sizes the calendar and a second one draws it at its size; a
 // paint onto a painter is a single one, so a throwaway paint settles the size first.
 void SettleSize(TVkYearCal& calendar) {
@@ -223,7 +202,15 @@ QByteArray Pdf(TVkYearCal& calendar, const Heading& heading, const ExportJob& jo
 }  // namespace
 
 RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job) {
-    const TodayForPaint today(job.Today);
+    // The job's day, or none, for this paint only.
+    struct TodayForPaint {
+        TVkYearCal& calendar;
+        const TDateTime previous = calendar.Today();
+        ~TodayForPaint() { calendar.SetToday(previous); }
+    } restore{calendar};
+    if (job.Today) {
+        calendar.SetToday(*job.Today == 0 ? TVkYearCal::NoToday : *job.Today);
+    }
     RenderedExport rendered;
     if (calendar.sizeHint().isEmpty()) {
         // Its 16-bit layout wrapped: on screen it shows nothing either.

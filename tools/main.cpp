@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QByteArrayList>
+#include <QDate>
 #include <cstdio>
 
 #include "ExportOptions.h"
@@ -11,11 +12,7 @@ namespace {
 constexpr int kBadInput = 2;
 
 int CurrentYear() {
-    std::uint16_t year = 0;
-    std::uint16_t month = 0;
-    std::uint16_t day = 0;
-    DecodeDate(Date(), year, month, day);
-    return year;
+    return QDate::currentDate().year();
 }
 
 // Qt's notes about the environment (no runtime directory, fonts substituted) would bury
