@@ -52,6 +52,9 @@ done
 library=$(find "$prefix" -name 'libyearcal.so.*' -type f)
 [ "$(wc -l <<<"$library")" = 1 ] && [ -n "$library" ] || fail "not one libyearcal under $prefix"
 libdir=$(dirname "$library")
+# Programs load the library by the number of its binary interface.
+soname=$(objdump -p "$library" | awk '$1 == "SONAME" { print $2 }')
+[ "$soname" = libyearcal.so.2 ] || fail "the library's SONAME is $soname, not libyearcal.so.2"
 qtpaths=$(command -v qtpaths6 || command -v qtpaths || echo /usr/lib/qt6/bin/qtpaths)
 qt_plugins=$(realpath --relative-to="$("$qtpaths" --query QT_INSTALL_LIBS)" \
     "$("$qtpaths" --query QT_INSTALL_PLUGINS)")
