@@ -250,23 +250,46 @@ void TVkYearCal::SetWeekNumberColor(TColor value) {
     d_->AssignOption(d_->WeekNumberColor, value, kAnyValue, &TVkYearCal::WeekNumberColorChanged);
 }
 
-bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color) {
-    // std::min and std::max hand back their first argument beside a NaN, which would
-    // slip through as a single day: a date that is not a number is refused first.
-    if (std::isnan(first) || std::isnan(last)) {
+bool TVkYearCal::DayHints() const {
+    return d_->DayHints;
+}
+void TVkYearCal::SetDayHints(bool value) {
+    if (value == d_->DayHints) {
+        return;
+    }
+    d_->DayHints = value;
+    d_->FollowPointer();
+    emit DayHintsChanged(value);
+}
+
+bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color, const QString& name,
+                          const QString& details) {
+    const std::optional<TDayMark> mark =
+        TVkYearCalPrivate::Normalised({first, last, color, name, details});
+    if (!mark) {
         return false;
     }
-    // Whole days only; an infinite date fails the bounds with the rest.
-    const TDateTime from = std::floor(std::min(first, last));
-    const TDateTime to = std::floor(std::max(first, last));
-    static const TDateTime kLastDay = EncodeDate(9999, 12, 31);
-    if (!(from >= 1) || !(to <= kLastDay)) {
-        return false;
-    }
-    d_->Marks.push_back({from, to, color});
+    d_->Marks.push_back(*mark);
     d_->MarksChanged = true;
     d_->RepaintKeepingPress();
     return true;
+}
+
+int TVkYearCal::SetMarks(const std::vector<TDayMark>& marks) {
+    std::vector<TDayMark> taken;
+    taken.reserve(marks.size());
+    for (const TDayMark& mark : marks) {
+        if (const std::optional<TDayMark> normalised = TVkYearCalPrivate::Normalised(mark)) {
+            taken.push_back(*normalised);
+        }
+    }
+    if (taken == d_->Marks) {
+        return static_cast<int>(taken.size());
+    }
+    d_->Marks = std::move(taken);
+    d_->MarksChanged = true;
+    d_->RepaintKeepingPress();
+    return static_cast<int>(d_->Marks.size());
 }
 
 void TVkYearCal::ClearMarks() {
@@ -276,6 +299,20 @@ void TVkYearCal::ClearMarks() {
     d_->Marks.clear();
     d_->MarksChanged = true;
     d_->RepaintKeepingPress();
+}
+
+std::vector<TVkYearCal::TDayMark> TVkYearCal::MarksOn(TDateTime date) const {
+    std::vector<TDayMark> on;
+    if (!std::isfinite(date)) {
+        return on;
+    }
+    const TDateTime day = std::floor(date);
+    for (const TDayMark& mark : d_->Marks) {
+        if (mark.First <= day && day <= mark.Last) {
+            on.push_back(mark);
+        }
+    }
+    return on;
 }
 
 const std::vector<TVkYearCal::TDayMark>& TVkYearCal::Marks() const {
@@ -311,34 +348,35 @@ QSize TVkYearCal::sizeHint() const {
 
 namespace yearcal {
 
-const TColor* TVkYearCalPrivate::MarkOf(TDateTime day) {
-    if (Marks.empty() || Year < 1 || Year > 9999) {
-        return nullptr;
+std::optional<TVkYearCal::TDayMark> TVkYearCalPrivate::Normalised(TVkYearCal::TDayMark mark) {
+    // std::min and std::max hand back their first argument beside a NaN, which would
+    // slip through as a single day: a date that is not a number is refused first.
+    if (std::isnan(mark.First) || std::isnan(mark.Last)) {
+        return std::nullopt;
     }
-    const TDateTime first = EncodeDate(Year, 1, 1);
+    // Whole days only; an infinite date fails the bounds with the rest.
+    const TDateTime from = std::floor(std::min(mark.First, mark.Last));
+    const TDateTime to = std::floor(std::max(mark.First, mark.Last));
+    static const TDateTime kLastDay = EncodeDate(9999, 12, 31);
+    if (!(from >= 1) || !(to <= kLastDay)) {
+        return std::nullopt;
+    }
+    mark.First = from;
+    mark.Last = to;
+    return mark;
+}
+
+std::span<const std::uint32_t> TVkYearCalPrivate::MarksOfDay(TDateTime day) {
+    if (Marks.empty() || Year < 1 || Year > 9999) {
+        return {};
+    }
     if (MarksChanged || MarkedYear != Year) {
-        const size_t days = static_cast<size_t>(EncodeDate(Year, 12, 31) - first) + 1;
-        MarkColors.assign(days, 0);
-        Marked.assign(days, false);
-        for (const TVkYearCal::TDayMark& mark : Marks) {
-            // Later marks are applied later, so they win where marks overlap.
-            const TDateTime from = std::max(mark.First, first);
-            const TDateTime to = std::min(mark.Last, first + static_cast<double>(days) - 1);
-            for (TDateTime at = from; at <= to; ++at) {
-                const size_t index = static_cast<size_t>(at - first);
-                MarkColors[index] = mark.Color;
-                Marked[index] = true;
-            }
-        }
+        DayMarks.Build(Marks, Year);
         MarkedYear = Year;
         MarksChanged = false;
     }
-    const double index = day - first;
-    if (index < 0 || index >= static_cast<double>(Marked.size()) ||
-        !Marked[static_cast<size_t>(index)]) {
-        return nullptr;
-    }
-    return &MarkColors[static_cast<size_t>(index)];
+    const double index = day - EncodeDate(Year, 1, 1);
+    return index < 0 ? std::span<const std::uint32_t>() : DayMarks.On(static_cast<size_t>(index));
 }
 
 const QString& TVkYearCalPrivate::NumberText(int number) const {

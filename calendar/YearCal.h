@@ -56,6 +56,8 @@ class TVkYearCal : public TGraphicControl {
     Q_PROPERTY(bool WeekNumbers READ WeekNumbers WRITE SetWeekNumbers NOTIFY WeekNumbersChanged)
     Q_PROPERTY(int WeekNumberColor READ WeekNumberColor WRITE SetWeekNumberColor NOTIFY
                    WeekNumberColorChanged)
+    // Hovering a day shows its date and its marks in a tooltip.
+    Q_PROPERTY(bool DayHints READ DayHints WRITE SetDayHints NOTIFY DayHintsChanged)
     Q_CLASSINFO("Default.Enabled", "true")
     Q_CLASSINFO("Default.Visible", "true")
     Q_CLASSINFO("Default.Color", "-6")
@@ -66,6 +68,7 @@ class TVkYearCal : public TGraphicControl {
     Q_CLASSINFO("Default.FirstDayOfWeek", "1")
     Q_CLASSINFO("Default.WeekNumbers", "false")
     Q_CLASSINFO("Default.WeekNumberColor", "8421504")
+    Q_CLASSINFO("Default.DayHints", "false")
 
 public:
     explicit TVkYearCal(QWidget* owner = nullptr);
@@ -110,20 +113,30 @@ public:
     void SetWeekNumbers(bool value);
     TColor WeekNumberColor() const;
     void SetWeekNumberColor(TColor value);
+    bool DayHints() const;
+    void SetDayHints(bool value);
 
-    // Days drawn on a colour of their own. Marks every day from `first` to `last` (in
-    // either order, across months and years) on the colour, over earlier marks; a date
-    // of 0 or less, after 31 December 9999 or not a number is refused. Each change
-    // repaints at once.
+    // Named, coloured ranges of days: a program's holidays, trips and terms. Marks every
+    // day from `first` to `last` (in either order, across months and years) with the
+    // colour, after the marks given before; a date of 0 or less, after 31 December 9999 or
+    // not a number is refused, and false returned. Each change repaints at once.
     struct TDayMark {
-        TDateTime First;
-        TDateTime Last;
-        TColor Color;
+        TDateTime First = 0;
+        TDateTime Last = 0;
+        TColor Color = 0;
+        QString Name;
+        QString Details;
         friend bool operator==(const TDayMark&, const TDayMark&) = default;
     };
-    bool MarkDays(TDateTime first, TDateTime last, TColor color);
+    bool MarkDays(TDateTime first, TDateTime last, TColor color, const QString& name = {},
+                  const QString& details = {});
+    // Replaces all marks with one repaint; a mark with a refused date is left out. Returns
+    // how many were taken.
+    int SetMarks(const std::vector<TDayMark>& marks);
     void ClearMarks();
     const std::vector<TDayMark>& Marks() const;
+    // The marks covering the day, in the order they were given.
+    std::vector<TDayMark> MarksOn(TDateTime date) const;
 
     // The day painted as today: 0, the default, follows the system date; a day of the
     // years 1 to 9999 stands for it (a printed calendar's day, a test's); NoToday paints
@@ -144,6 +157,11 @@ public:
     // The day's cell band in the control's pixels, as the last paint laid it out; empty
     // before the first paint, or for a month and day outside Year's calendar.
     QRect DayRect(int month, int day) const;
+    QRect DayRect(TDateTime date) const;
+    // The day drawn at a point of the control, or 0 where no day is (margins, titles,
+    // weekday headers, gaps, lines, week numbers, a Year outside 1..9999). Unlike a press
+    // it does not pick the nearest day, and it changes nothing.
+    TDateTime DateAt(QPoint point) const;
 
     // The size the next paint gives the control, from its font and properties; layouts
     // give it exactly that, as the control sizes itself.
@@ -160,6 +178,9 @@ signals:
                    std::int16_t Y, TDateTime SelectedDate);
     void OnClick(TObject* Sender, TDateTime SelectedDate);
     void OnDblClick(TObject* Sender, TDateTime SelectedDate);
+    // The pointer moved onto another day (Date), or off the days (Date 0). The calendar
+    // follows the pointer only while this is connected or DayHints is on.
+    void OnDayHover(TObject* Sender, TDateTime Date);
 
     // One per published property, once for each value it takes; never for a value that
     // is refused or equal to the one it has.
@@ -181,6 +202,7 @@ signals:
     void FirstDayOfWeekChanged(int FirstDayOfWeek);
     void WeekNumbersChanged(bool WeekNumbers);
     void WeekNumberColorChanged(int WeekNumberColor);
+    void DayHintsChanged(bool DayHints);
 
 protected:
     void Paint() override;
@@ -192,6 +214,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     void DrawMonth(int month, std::int16_t x, std::int16_t y);

@@ -31,24 +31,7 @@ int RowsOf(const TVkYearCal& calendar, int month) {
 // The full name of the weekday in a day column, in the calendar's language.
 QString ColumnName(const TVkYearCal& calendar, int column) {
     const int weekday = (calendar.FirstDayOfWeek() - 1 + column) % kColumns + 1;  // 1 = Sunday
-    const int qtDay = weekday == 1 ? 7 : weekday - 1;  // Qt counts from Monday
-    if (TVkYearCal::IsKnownLocale(calendar.Locale())) {
-        return QLocale(calendar.Locale()).standaloneDayName(qtDay, QLocale::LongFormat);
-    }
-    // The built-in names are Portuguese, capitalised as its month names are.
-    static const std::array<QString, 7> kBuiltIn = [] {
-        const QLocale portuguese(QLocale::Portuguese, QLocale::Brazil);
-        std::array<QString, 7> names;
-        for (int day = 1; day <= 7; ++day) {
-            QString name = portuguese.standaloneDayName(day, QLocale::LongFormat);
-            if (!name.isEmpty()) {
-                name[0] = name[0].toUpper();
-            }
-            names[static_cast<size_t>(day - 1)] = name;
-        }
-        return names;
-    }();
-    return kBuiltIn[static_cast<size_t>(qtDay - 1)];
+    return LongWeekdayName(calendar.Locale(), weekday);
 }
 
 // A locale writes the date in its own form, where many languages decline the month
@@ -145,8 +128,24 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text type) const override {
-        return type == QAccessible::Name && isValid() ? DayName(*calendar_, month_, day_)
-                                                      : QString();
+        if (!isValid()) {
+            return {};
+        }
+        if (type == QAccessible::Name) {
+            return DayName(*calendar_, month_, day_);
+        }
+        if (type == QAccessible::Description) {
+            // What the day's colours mean: the names of its marks.
+            QStringList names;
+            for (const TVkYearCal::TDayMark& mark :
+                 calendar_->MarksOn(EncodeDate(calendar_->Year(), month_, day_))) {
+                if (!mark.Name.isEmpty()) {
+                    names << mark.Name;
+                }
+            }
+            return names.join(QStringLiteral("; "));
+        }
+        return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
 

@@ -85,3 +85,23 @@ YearCalLocaleNames YearCalLocaleNames::For(const QString& name) {
     }
     return names;
 }
+
+QString LongWeekdayName(const QString& locale, int weekday) {
+    const int qtDay = weekday == 1 ? 7 : weekday - 1;  // Qt counts from Monday
+    if (TVkYearCal::IsKnownLocale(locale)) {
+        return QLocale(locale).standaloneDayName(qtDay, QLocale::LongFormat);
+    }
+    static const std::array<QString, 7> kBuiltIn = [] {
+        const QLocale portuguese(QLocale::Portuguese, QLocale::Brazil);
+        std::array<QString, 7> names;
+        for (int day = 1; day <= 7; ++day) {
+            QString name = portuguese.standaloneDayName(day, QLocale::LongFormat);
+            if (!name.isEmpty()) {
+                name[0] = name[0].toUpper();
+            }
+            names[static_cast<size_t>(day - 1)] = name;
+        }
+        return names;
+    }();
+    return kBuiltIn[static_cast<size_t>(qtDay - 1)];
+}

@@ -29,3 +29,7 @@ std::array<QString, 7> WeekdayHeaders(const std::array<QString, 7>& narrow,
 
 // A text cut where a reader sees one character end and the next begin.
 QStringList GraphemeClusters(const QString& text);
+
+// The full name of a weekday (1 = Sunday) in a locale the calendar knows, or in the
+// built-in Portuguese, capitalised as its month names are ("Segunda-feira").
+QString LongWeekdayName(const QString& locale, int weekday);

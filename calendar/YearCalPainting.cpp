@@ -104,8 +104,10 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
         // One-digit numbers end where two-digit ones do.
         const std::int16_t dayLeft = day <= 9 ? Wrap16(box + d.DigitWidth) : box;
         // A marked day stands on its mark's colour.
-        const TColor* mark =
-            first != 0 && day <= DaysInMonth(d.Year, month) ? d.MarkOf(first + day - 1) : nullptr;
+        const std::span<const std::uint32_t> marks = first != 0 && day <= DaysInMonth(d.Year, month)
+                                                         ? d.MarksOfDay(first + day - 1)
+                                                         : std::span<const std::uint32_t>();
+        const TColor* mark = marks.empty() ? nullptr : &d.Marks[marks.back()].Color;
         if (mark != nullptr) {
             canvas.Brush().Color = *mark;
         }

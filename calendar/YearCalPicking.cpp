@@ -6,11 +6,6 @@
 
 namespace yearcal {
 
-template <typename Signal>
-bool TVkYearCalPrivate::IsAssigned(Signal signal) const {
-    return Calendar->isSignalConnected(QMetaMethod::fromSignal(signal));
-}
-
 bool TVkYearCalPrivate::PicksDates() const {
     return IsAssigned(&TVkYearCal::OnMouseDown) || IsAssigned(&TVkYearCal::OnClick) ||
            IsAssigned(&TVkYearCal::OnDblClick);

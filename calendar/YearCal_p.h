@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QMetaMethod>
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "Canvas.h"
 #include "DateUtils.h"
 #include "GraphicControl_p.h"
 #include "YearCal.h"
+#include "YearCalDayMarks.h"
 #include "YearCalGeometry.h"
 #include "YearCalLocaleNames.h"
 #include "YearCalTables.h"
@@ -35,15 +39,25 @@ public:
     // Where the month's first day stands among the day columns (0 = the first column).
     int FirstColumnOf(int year, int month) const;
     void DrawWeekNumbers(int month, TPoint block, int firstColumn);
-    // The mark colour of a day of Year, or nothing.
-    const TColor* MarkOf(TDateTime day);
+    // The marks covering a day of Year (indexes into Marks, in their order); none for
+    // other days.
+    std::span<const std::uint32_t> MarksOfDay(TDateTime day);
+    // A mark as the calendar keeps it: whole days, first before last; nothing for a
+    // refused date.
+    static std::optional<TVkYearCal::TDayMark> Normalised(TVkYearCal::TDayMark mark);
+    // Mouse tracking only while someone listens for the days under the pointer.
+    void FollowPointer();
+    // The day under a point, as DateAt gives it.
+    TDateTime DayAt(QPoint point) const;
     void DrawFocusRect();
     // Moves the keyboard's day to the date, kept within Year.
     void MoveFocus(TDateTime date);
     // Tells assistive technology that names or places of the days may have changed.
     void AnnounceLayout();
     template <typename Signal>
-    bool IsAssigned(Signal signal) const;
+    bool IsAssigned(Signal signal) const {
+        return Calendar->isSignalConnected(QMetaMethod::fromSignal(signal));
+    }
     bool PicksDates() const;
 
     // Days as assistive technology and the keyboard reach them; a month and day outside
@@ -111,12 +125,14 @@ public:
 
     // The locale's names; empty while the built-in ones apply.
     YearCalLocaleNames LocaleNames;
-    // Each day of one year's mark colour, rebuilt when the marks or the year change, so a
+    bool DayHints = false;
+    // The marks of each day of one year, rebuilt when the marks or the year change, so a
     // paint does not walk the marks.
-    std::vector<TColor> MarkColors;
-    std::vector<bool> Marked;
+    YearCalDayMarks DayMarks;
     std::int16_t MarkedYear = 0;
     bool MarksChanged = true;
+    // The day under the pointer as last told by OnDayHover.
+    TDateTime HoveredDay = 0;
     // The keyboard's day; 0 until a day is picked or moved to.
     TDateTime KeyboardDay = 0;
     // What assistive technology was last told of the layout.
