@@ -1,5 +1,8 @@
 // Drives two calendars of different years, which share the unit's table of month lengths,
-// with arbitrary sequences of property writes, font changes, paints and mouse presses.
+// with arbitrary sequences of property writes (every published one, locales, first
+// weekdays and week numbers included), font changes, marks, paints on the screen, the
+// recording device, a QPainter and images, mouse presses, keys, focus changes and the
+// accessible tree.
 //
 // One calendar is shown on a window of the offscreen platform: it paints on its retained
 // surface with real fonts, and its presses come as mouse input through the window, so
@@ -14,6 +17,13 @@
 // and its release leave the surface as it was when no paint came between. Nothing may
 // crash, and the only error ever reported is the date conversion error of a year that
 // cannot be encoded.
+//
+// Keys go through the window to its focus widget: they move the keyboard's day as worked
+// out here, a pick clicks that day, and a calendar that is hidden, disabled or not for
+// keys takes none. A day of the accessible tree is placed on the cell the layout gives
+// it, and pressing it clicks there. Week numbers are the ISO weeks of their rows, marked
+// days stand on their mark's colour, and MarkDays takes exactly the finite dates within
+// 1 January 1 to 31 December 9999.
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
@@ -1337,7 +1347,6 @@ void Key(Subject& s, std::uint8_t how) {
 
 // Focus by setFocus, taken away, or held while the calendar is hidden or disabled.
 void Focus(Subject& s, std::uint8_t what) {
-    FuzzedCalendar& c = s.C();
     ReleaseAll(s);
     if ((what & 3) == 1) {
         Invalidating(s, [](TVkYearCal& t) { t.clearFocus(); });
@@ -1352,7 +1361,6 @@ void Focus(Subject& s, std::uint8_t what) {
         ForgetRouting(s);
         Invalidating(s, [&](TVkYearCal& t) { t.SetEnabled(value); });
     }
-    (void)c;
 }
 
 QString LocaleName(Input& in) {
@@ -1392,7 +1400,7 @@ TDateTime MarkDate(Input& in, int year) {
                                            -1e300,
                                            std::numeric_limits<double>::denorm_min(),
                                            -std::numeric_limits<double>::quiet_NaN()};
-        return kEdges[choice % std::size(kEdges)];
+        return kEdges[(choice & 0x3F) % std::size(kEdges)];
     }
     const long first = DayNumber(std::clamp(year, 1, 9999), 1, 1);
     return static_cast<TDateTime>(first + (choice - 8) * 6) + ((choice & 1) != 0 ? 0.75 : 0);
