@@ -1443,10 +1443,13 @@ void MarkDays(Subject& s, TDateTime first, TDateTime last, TColor color) {
         if (valid) {
             s.Marks.push_back({static_cast<long>(from), static_cast<long>(to), color});
         } else {
-            // Only while non-finite dates are let through: keep the model in step.
+            // Only while non-finite dates are let through: keep the model in step, without
+            // converting a value no long holds.
             const TVkYearCal::TDayMark& mark = c.Marks().back();
-            s.Marks.push_back(
-                {static_cast<long>(mark.First), static_cast<long>(mark.Last), mark.Color});
+            const auto day = [](TDateTime d) {
+                return std::isfinite(d) ? static_cast<long>(std::clamp(d, -1e15, 1e15)) : 0L;
+            };
+            s.Marks.push_back({day(mark.First), day(mark.Last), mark.Color});
         }
     }
     CheckMarks(s);
