@@ -1034,7 +1034,7 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     const std::int16_t y = W16(at.y() - c.y());
     const bool takesInput = c.isVisible() && c.isEnabled();
     const bool over = c.geometry().contains(at);
-    const PressState state = PressState::Of(c);
+    PressState state = PressState::Of(c);
     const TDateTime before = c.SelectedDate();
     const QImage surface = c.Surface();
     const QPoint origin = c.SurfaceOrigin();
@@ -1045,6 +1045,12 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     s.Held |= qtButton;
     g_clock += quick ? 1 : 10000;
     SendMouse(QEvent::MouseButtonPress, qtButton, s.Held, at, keys);
+    if (c.PaintCount() != paints) {
+        // A press that gives a calendar for keys focus repaints it before the press is
+        // handled: a font changed since the last paint then measures anew, and the press
+        // names the day of that layout.
+        state = PressState::Of(c);
+    }
 
     // Outside a grab Qt gives the press to the widget under the mouse; within one, to the
     // widget that took the first press, which only OnMouseDown or a new date can tell.
