@@ -56,8 +56,10 @@ void TVkYearCalPrivate::AssignOption(T& field, T value, Accepts accepts, Signal 
 }
 
 void TVkYearCalPrivate::RepaintKeepingPress() {
+    // A calendar that is not shown paints nothing, so the outline it has is still there.
+    const int paints = ControlPrivate(Calendar).PaintCount();
     Calendar->Repaint();
-    if (PressOutlined) {
+    if (PressOutlined && ControlPrivate(Calendar).PaintCount() != paints) {
         Calendar->DrawPressMarker();
     }
 }

@@ -1,5 +1,8 @@
 // Drives two calendars of different years, which share the unit's table of month lengths,
-// with arbitrary sequences of property writes, font changes, paints and mouse presses.
+// with arbitrary sequences of property writes (every published one, locales, first
+// weekdays and week numbers included), font changes, marks, paints on the screen, the
+// recording device, a QPainter and images, mouse presses, keys, focus changes and the
+// accessible tree.
 //
 // One calendar is shown on a window of the offscreen platform: it paints on its retained
 // surface with real fonts, and its presses come as mouse input through the window, so
@@ -14,14 +17,25 @@
 // and its release leave the surface as it was when no paint came between. Nothing may
 // crash, and the only error ever reported is the date conversion error of a year that
 // cannot be encoded.
+//
+// Keys go through the window to its focus widget: they move the keyboard's day as worked
+// out here, a pick clicks that day, and a calendar that is hidden, disabled or not for
+// keys takes none. A day of the accessible tree is placed on the cell the layout gives
+// it, and pressing it clicks there. Week numbers are the ISO weeks of their rows, marked
+// days stand on their mark's colour, and MarkDays takes exactly the finite dates within
+// 1 January 1 to 31 December 9999.
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +49,7 @@
 #include <vector>
 
 #include "DateUtils.h"
-#include "ErrorReporting.h"
+#include "ErrorReporting_p.h"
 #include "ImageDevice.h"
 #include "RecordingDevice.h"
 #include "YearCalTables.h"
@@ -46,6 +60,10 @@
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button,
                                       QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+// The same for keys: delivered at once to the window's focus widget, as QTest does.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
+                                    Qt::KeyboardModifiers mods, const QString& text, bool autorep,
+                                    ushort count);
 
 namespace {
 
@@ -53,7 +71,7 @@ constexpr int kWindowWidth = 480;
 constexpr int kWindowHeight = 320;
 // Enough for presses between property changes; more only slows every input down.
 constexpr int kMaxSteps = 32;
-constexpr int kOperations = 21;
+constexpr int kOperations = 33;
 
 class FuzzedCalendar : public TVkYearCal {
 public:
@@ -96,6 +114,16 @@ private:
     std::abort();
 }
 
+// Checks that fail today on faults being fixed now; each stays true, so a short run shows
+// the fault until its fix lands.
+// MarkDays must refuse a date that is NaN or infinite, in either place.
+constexpr bool kCheckMarksRefuseNonFiniteDates = true;
+// A hidden calendar that kept focus must take no key.
+constexpr bool kCheckHiddenCalendarTakesNoKeys = true;
+// Week numbers of December 9999 must paint when the week starts on Tuesday to Friday, whose
+// last row's Monday is in the year 10000.
+constexpr bool kCheckWeekNumbersOf9999 = true;
+
 // ---- The calendar, independently of the date routines under test ----
 
 bool Encodable(int year) {
@@ -126,6 +154,41 @@ int Weekday(long dayNumber) {
     return static_cast<int>(dayNumber % 7) + 1;
 }
 
+// Monday 1 ... Sunday 7.
+int IsoWeekday(long dayNumber) {
+    return (Weekday(dayNumber) + 5) % 7 + 1;
+}
+
+// The year the day falls in; any year, 10000 included.
+int YearOf(long dayNumber) {
+    int year = static_cast<int>(dayNumber / 366) + 1;
+    while (DayNumber(year + 1, 1, 1) <= dayNumber) {
+        ++year;
+    }
+    return year;
+}
+
+// ISO 8601: weeks start on Monday, and week 1 holds the year's first Thursday.
+int IsoWeek(long dayNumber) {
+    const long thursday = dayNumber - IsoWeekday(dayNumber) + 4;
+    return static_cast<int>((thursday - DayNumber(YearOf(thursday), 1, 1)) / 7) + 1;
+}
+
+// A paint fails on a year that cannot be encoded, and on nothing else.
+bool PaintMustFail(const TVkYearCal& c) {
+    return !Encodable(c.Year());
+}
+
+// Whether a failure of the paint is let pass: only while the week number check is off.
+bool PaintMayFail(const TVkYearCal& c) {
+    return PaintMustFail(c) || (!kCheckWeekNumbersOf9999 && c.Year() == 9999 && c.WeekNumbers() &&
+                                c.FirstDayOfWeek() >= 3 && c.FirstDayOfWeek() <= 6);
+}
+
+bool PaintFailedRight(const TVkYearCal& c, bool failed) {
+    return failed ? PaintMayFail(c) : !PaintMustFail(c);
+}
+
 // ---- The layout arithmetic, written out afresh ----
 
 // The original machine's 16-bit arithmetic wraps.
@@ -145,6 +208,8 @@ struct PressState {
     std::uint8_t HorzDayGap = 0;
     std::uint8_t VertMonthGap = 0;
     std::uint8_t HorzMonthGap = 0;
+    int FirstDay = 1;     // the weekday of the first day column, 1 = Sunday
+    int WeekColumns = 0;  // 1 with a column of week numbers left of the days
     friend bool operator==(const PressState&, const PressState&) = default;
 
     static PressState Of(const TVkYearCal& c) {
@@ -157,10 +222,29 @@ struct PressState {
                 c.VertDayGap(),
                 c.HorzDayGap(),
                 c.VertMonthGap(),
-                c.HorzMonthGap()};
+                c.HorzMonthGap(),
+                c.FirstDayOfWeek(),
+                c.WeekNumbers() ? 1 : 0};
     }
     std::int16_t CellPitch() const { return W16(2 * DigitWidth + HorzDayGap); }
     std::int16_t RowPitch() const { return W16(RowHeight + VertDayGap); }
+    // Where the month's 1st stands among the day columns.
+    int FirstColumn(int year, int month) const {
+        return (Weekday(DayNumber(year, month, 1)) - FirstDay + 7) % 7;
+    }
+    // The whole grid fits in 16 bits with positive pitches, and the block sizes are those
+    // of the current properties: every day has a cell of its own and its middle names it.
+    bool Plain() const {
+        const long pitch = 2L * DigitWidth + HorzDayGap;
+        const long rowPitch = static_cast<long>(RowHeight) + VertDayGap;
+        const long width = (pitch * (7 + WeekColumns) + HorzMonthGap) * Columns;
+        const long height = (rowPitch * 8 + VertMonthGap) * (12 / Columns);
+        return DigitWidth >= 0 && RowHeight >= 0 && pitch > 0 && rowPitch > 0 &&
+               width <= std::numeric_limits<std::int16_t>::max() &&
+               height <= std::numeric_limits<std::int16_t>::max() &&
+               MonthWidth == pitch * (7 + WeekColumns) + HorzMonthGap &&
+               MonthHeight == rowPitch * 8 + VertMonthGap;
+    }
 };
 
 struct Pick {
@@ -180,16 +264,18 @@ Pick PickByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {
     const std::int16_t rowPitch = s.RowPitch();
     const std::int16_t a = W16(x + s.HorzDayGap / 2);
     const std::int16_t monthColumn = W16(a / s.MonthWidth);
-    const std::int16_t dayColumn = W16(W16(W16(a % s.MonthWidth) - s.HorzMonthGap / 2) / pitch);
+    // A point on a week number counts for the first day column of its row.
+    const std::int16_t dayColumn =
+        W16(W16(W16(W16(a % s.MonthWidth) - s.HorzMonthGap / 2) / pitch) - s.WeekColumns);
     const std::int16_t b = W16(y + s.VertDayGap / 2);
     const std::int16_t monthRow = W16(b / s.MonthHeight);
     const std::int16_t weekRow =
         W16(W16(W16(W16(b % s.MonthHeight) - s.VertMonthGap / 2) / rowPitch) - 2);
     const int month = std::clamp<int>(W16(monthRow * s.Columns + monthColumn + 1), 1, 12);
-    const int first = Weekday(DayNumber(s.Year, month, 1));
-    const int day = std::clamp<int>(
-        std::clamp<int>(weekRow, 0, 5) * 7 + std::clamp<int>(dayColumn, 0, 6) + 2 - first, 1,
-        MonthLength(s.Year, month));
+    const int day =
+        std::clamp<int>(std::clamp<int>(weekRow, 0, 5) * 7 + std::clamp<int>(dayColumn, 0, 6) + 1 -
+                            s.FirstColumn(s.Year, month),
+                        1, MonthLength(s.Year, month));
     return Pick{month, day};
 }
 
@@ -197,9 +283,9 @@ using Outline = std::array<TPoint, 4>;
 
 // The bracket around a day's cell, open to the left.
 Outline OutlineByArithmetic(const PressState& s, int year, Pick pick) {
-    const int slot = Weekday(DayNumber(year, pick.Month, 1)) - 1 + pick.Day - 1;
+    const int slot = s.FirstColumn(year, pick.Month) + pick.Day - 1;
     const std::int16_t left = W16(s.HorzMonthGap / 2 + (pick.Month - 1) % s.Columns * s.MonthWidth +
-                                  slot % 7 * s.CellPitch());
+                                  (s.WeekColumns + slot % 7) * s.CellPitch());
     const std::int16_t top = W16(s.VertMonthGap / 2 + (pick.Month - 1) / s.Columns * s.MonthHeight +
                                  (slot / 7 + 2) * s.RowPitch());
     const std::int16_t right = W16(left + 2 * s.DigitWidth + 1);
@@ -225,8 +311,27 @@ struct Picture {
     std::array<Block, 12> Blocks;
 };
 
-// Reads the paint's texts month by month: title, the seven weekday letters, the days.
-Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c) {
+// A mark as MarkDays took it: whole days, in order.
+struct Mark {
+    long First;
+    long Last;
+    TColor Color;
+};
+
+// The background a day's number stands on: the last mark that covers it wins.
+TColor DayBackground(const std::vector<Mark>& marks, long dayNumber, TColor plain) {
+    for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {
+        if (mark->First <= dayNumber && dayNumber <= mark->Last) {
+            return mark->Color;
+        }
+    }
+    return plain;
+}
+
+// Reads the paint's texts month by month: title, the seven weekday letters, the days and,
+// before or after them, the week numbers.
+Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
+                    const std::vector<Mark>& marks) {
     Picture picture;
     const PressState s = PressState::Of(c);
     picture.PaintedWith = s;
@@ -236,12 +341,15 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c) {
     const size_t titles = c.DisplayYear() ? 2 : 1;
     const long pitch = 2L * s.DigitWidth + s.HorzDayGap;
     const long rowPitch = static_cast<long>(s.RowHeight) + s.VertDayGap;
-    const long width = (pitch * 7 + s.HorzMonthGap) * s.Columns + s.HorzMonthGap + s.HorzDayGap;
+    const long width =
+        (pitch * (7 + s.WeekColumns) + s.HorzMonthGap) * s.Columns + s.HorzMonthGap + s.HorzDayGap;
     const long height =
         (rowPitch * 8 + s.VertMonthGap) * (12 / s.Columns) + s.VertMonthGap + s.VertDayGap;
     picture.Readable = s.DigitWidth >= 0 && s.RowHeight >= 0 && pitch > 0 && rowPitch > 0 &&
                        width <= std::numeric_limits<std::int16_t>::max() &&
                        height <= std::numeric_limits<std::int16_t>::max();
+    // An unknown locale name keeps the built-in letters.
+    const bool builtInNames = !TVkYearCal::IsKnownLocale(c.Locale());
     size_t at = 0;
     for (int month = 1; month <= 12; ++month) {
         Picture::Block& block = picture.Blocks[static_cast<size_t>(month - 1)];
@@ -253,8 +361,12 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c) {
         const int header = texts[at].Points.front().Y;
         for (size_t k = 0; k < 7; ++k) {
             const RecordingDevice::Call& letter = texts[at + k];
-            if (letter.Text != QString(QLatin1Char(WeekDayLetters[k]))) {
-                Fail("month %d: weekday letter %zu reads \"%s\"", month, k + 1,
+            const int weekday = (s.FirstDay - 1 + static_cast<int>(k)) % 7 + 1;
+            const QString expected = builtInNames
+                                         ? QString(QLatin1Char(WeekDayLetters[weekday - 1]))
+                                         : c.WeekdayLetter(weekday);
+            if (letter.Text != expected || letter.Text.isEmpty()) {
+                Fail("month %d: the letter of weekday %d reads \"%s\"", month, weekday,
                      qPrintable(letter.Text));
             }
             block.Columns[k] = letter.Points.front().X - s.DigitWidth;
@@ -262,15 +374,56 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c) {
         at += 7;
         block.RowPitch = header - block.Top;
         block.Days = MonthLength(s.Year, month);
-        for (int day = 1; day <= block.Days; ++day, ++at) {
-            if (at >= texts.size() || texts[at].Text != QString::number(day)) {
-                Fail("month %d of %d was not drawn with its days 1 to %d", month, s.Year,
-                     block.Days);
+        const int firstColumn = s.FirstColumn(s.Year, month);
+        const long first = DayNumber(s.Year, month, 1);
+
+        // Each week row's number: the ISO week of the row's one Monday.
+        const int rows = s.WeekColumns != 0 ? (firstColumn + block.Days + 6) / 7 : 0;
+        std::vector<int> weeks;
+        for (int row = 0; row < rows; ++row) {
+            const long start = first - firstColumn + 7L * row;
+            weeks.push_back(IsoWeek(start + (8 - IsoWeekday(start)) % 7));
+        }
+        const auto readsAsWeeks = [&](size_t from) {
+            for (size_t r = 0; r < weeks.size(); ++r) {
+                if (from + r >= texts.size() || texts[from + r].Text != QString::number(weeks[r])) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        const auto readsAsDays = [&](size_t from) {
+            for (int day = 1; day <= block.Days; ++day) {
+                const size_t i = from + static_cast<size_t>(day - 1);
+                if (i >= texts.size() || texts[i].Text != QString::number(day)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        size_t weeksAt = at + static_cast<size_t>(block.Days);
+        size_t daysAt = at;
+        if (!(readsAsDays(daysAt) && readsAsWeeks(weeksAt))) {
+            weeksAt = at;
+            daysAt = at + weeks.size();
+            if (!(readsAsWeeks(weeksAt) && readsAsDays(daysAt))) {
+                Fail("month %d of %d was not drawn with its days 1 to %d and %zu week numbers",
+                     month, s.Year, block.Days, weeks.size());
+            }
+        }
+        at += static_cast<size_t>(block.Days) + weeks.size();
+
+        for (int day = 1; day <= block.Days; ++day) {
+            const RecordingDevice::Call& text = texts[daysAt + static_cast<size_t>(day - 1)];
+            const TColor background = DayBackground(marks, first + day - 1, c.Color());
+            if (text.Background != background) {
+                Fail("%d/%d/%d stands on colour %d, not %d", day, month, s.Year, text.Background,
+                     background);
             }
             if (!picture.Readable) {
                 continue;
             }
-            const TPoint corner = texts[at].Points.front();
+            const TPoint corner = text.Points.front();
             const int left = day <= 9 ? corner.X - s.DigitWidth : corner.X;
             const auto column = std::find(block.Columns.begin(), block.Columns.end(), left);
             const int below = corner.Y - header;
@@ -284,12 +437,25 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c) {
                 (below / block.RowPitch - 1) * 7 + static_cast<int>(column - block.Columns.begin());
             if (day == 1) {
                 block.FirstSlot = slot;
-                if (slot != Weekday(DayNumber(s.Year, month, 1)) - 1) {
+                if (slot != firstColumn) {
                     Fail("the 1st of month %d of %d is drawn under the wrong weekday", month,
                          s.Year);
                 }
             } else if (slot != block.FirstSlot + day - 1) {
                 Fail("day %d of month %d does not follow day %d", day, month, day - 1);
+            }
+        }
+        if (!picture.Readable) {
+            continue;
+        }
+        // Week numbers stand in the column left of the first day column, on their rows.
+        for (size_t r = 0; r < weeks.size(); ++r) {
+            const TPoint corner = texts[weeksAt + r].Points.front();
+            const int left =
+                static_cast<int>(block.Columns[0] - pitch) + (weeks[r] <= 9 ? s.DigitWidth : 0);
+            if (corner.X != left || corner.Y != header + static_cast<int>(r + 1) * block.RowPitch) {
+                Fail("week number %d of month %d is drawn at (%d, %d), not beside its row",
+                     weeks[r], month, corner.X, corner.Y);
             }
         }
     }
@@ -309,8 +475,8 @@ Pick PickFromPicture(const Picture& p, int x, int y) {
     const int rows = 12 / columns;
     int blockColumn = 0;
     for (int k = 1; k < columns; ++k) {
-        if (x >=
-            p.Blocks[static_cast<size_t>(k)].Columns[0] - s.HorzMonthGap / 2 - s.HorzDayGap / 2) {
+        if (x >= p.Blocks[static_cast<size_t>(k)].Columns[0] - s.WeekColumns * s.CellPitch() -
+                     s.HorzMonthGap / 2 - s.HorzDayGap / 2) {
             blockColumn = k;
         }
     }
@@ -459,6 +625,8 @@ struct Subject {
     Events Seen;
     int PaintsSeen = 0;
     bool HadInvalidYear = false;
+    // What MarkDays accepted since the last ClearMarks.
+    std::vector<Mark> Marks;
 
     // The recorded calendar: its device, the last readable paint, and the platform's
     // press state, kept here because its presses are made by direct calls.
@@ -572,7 +740,8 @@ void CheckPainted(Subject& s) {
         }
     }
     const PressState m = PressState::Of(c);
-    if (m.MonthWidth != W16((2 * m.DigitWidth + m.HorzDayGap) * 7 + m.HorzMonthGap) ||
+    if (m.MonthWidth !=
+            W16((2 * m.DigitWidth + m.HorzDayGap) * (7 + m.WeekColumns) + m.HorzMonthGap) ||
         m.MonthHeight != W16((m.VertDayGap + m.RowHeight) * 8 + m.VertMonthGap)) {
         Fail("months of %d by %d from digits of %d by %d", m.MonthWidth, m.MonthHeight,
              m.DigitWidth, m.RowHeight);
@@ -596,18 +765,22 @@ template <typename Write>
 void Accessor(Subject& s, bool accepted, Write write) {
     TVkYearCal& c = s.C();
     const int before = ControlPrivate(c).PaintCount();
+    const bool hadFocus = c.hasFocus();
     if (s.Recording) {
         s.Recording->Clear();
     }
     write(c);
     const int expected = accepted && s.OnSurface && c.isVisible() ? 1 : 0;
-    if (ControlPrivate(c).PaintCount() - before != expected) {
-        Fail("a write painted %d times, not %d", ControlPrivate(c).PaintCount() - before, expected);
+    // Taking or losing focus (setFocus, a hide, a disable, the end of keyboard use)
+    // repaints for the focus frame, and may come on top of the write's own paint.
+    const int painted = ControlPrivate(c).PaintCount() - before;
+    if (painted != expected && !(hadFocus != c.hasFocus() && painted == expected + 1)) {
+        Fail("a write painted %d times, not %d", painted, expected);
     }
     if (s.Recording && !s.Recording->Calls().empty()) {
         Fail("a calendar without a parent drew on its device");
     }
-    if (!Encodable(c.Year())) {
+    if (PaintMayFail(c)) {
         s.HadInvalidYear = true;
     }
 }
@@ -796,7 +969,7 @@ void RecordedPaint(Subject& s, std::int16_t charWidth, std::int16_t charHeight) 
     } catch (const EConvertError&) {
         failed = true;
     }
-    if (failed == Encodable(c.Year())) {
+    if (!PaintFailedRight(c, failed)) {
         Fail("a paint of %d %s", c.Year(), failed ? "failed" : "did not fail");
     }
     if (Private(c).DigitWidth != charWidth || Private(c).RowHeight != charHeight) {
@@ -806,7 +979,7 @@ void RecordedPaint(Subject& s, std::int16_t charWidth, std::int16_t charHeight) 
     CheckPainted(s);
     s.LastPicture.reset();
     if (!failed) {
-        s.LastPicture = ReadPicture(*s.Recording, c);
+        s.LastPicture = ReadPicture(*s.Recording, c, s.Marks);
     }
 }
 
@@ -870,7 +1043,7 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     const std::int16_t y = W16(at.y() - c.y());
     const bool takesInput = c.isVisible() && c.isEnabled();
     const bool over = c.geometry().contains(at);
-    const PressState state = PressState::Of(c);
+    PressState state = PressState::Of(c);
     const TDateTime before = c.SelectedDate();
     const QImage surface = ControlPrivate(c).Surface();
     const QPoint origin = ControlPrivate(c).SurfaceOrigin();
@@ -881,6 +1054,12 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     s.Held |= qtButton;
     g_clock += quick ? 1 : 10000;
     SendMouse(QEvent::MouseButtonPress, qtButton, s.Held, at, keys);
+    if (ControlPrivate(c).PaintCount() != paints) {
+        // A press that gives a calendar for keys focus repaints it before the press is
+        // handled: a font changed since the last paint then measures anew, and the press
+        // names the day of that layout.
+        state = PressState::Of(c);
+    }
 
     // Outside a grab Qt gives the press to the widget under the mouse; within one, to the
     // widget that took the first press, which only OnMouseDown or a new date can tell.
@@ -993,6 +1172,490 @@ Qt::KeyboardModifiers KeysOf(std::uint8_t how) {
     keys.setFlag(Qt::ControlModifier, (how & 0x20) != 0);
     keys.setFlag(Qt::AltModifier, (how & 0x40) != 0);
     return keys;
+}
+
+// ---- The features beyond the mouse: keyboard, accessibility, marks, other devices ----
+
+// The day number of 31 December 9999, the last day a date can hold.
+constexpr long kLastDay = 3652059;
+
+// Lets go of every mouse button held on the shown calendar.
+void ReleaseAll(Subject& s) {
+    for (const TMouseButton button : {mbLeft, mbRight, mbMiddle}) {
+        ShownRelease(s, button, QPoint(0, 0), Qt::NoModifier);
+    }
+}
+
+// The layout of the last paint is that of the current properties and fits in 16 bits, so
+// a day's cell lies inside the control and its middle names it.
+bool LaidOut(const TVkYearCal& c, const PressState& state) {
+    if (!state.Plain() || !Encodable(state.Year)) {
+        return false;
+    }
+    const long width = state.Columns * static_cast<long>(state.MonthWidth) +
+                       2 * (state.HorzMonthGap / 2) - state.HorzMonthGap - state.HorzDayGap;
+    const long height = 12 / state.Columns * static_cast<long>(state.MonthHeight) +
+                        2 * (state.VertMonthGap / 2) - state.VertMonthGap - state.VertDayGap;
+    return c.Width() == width && c.Height() == height && c.size() == QSize(c.Width(), c.Height());
+}
+
+struct Date {
+    int Year;
+    int Month;
+    int Day;
+};
+
+Date DateOf(long dayNumber) {
+    Date date{YearOf(dayNumber), 1, 1};
+    long rest = dayNumber - DayNumber(date.Year, 1, 1);
+    while (rest >= MonthLength(date.Year, date.Month)) {
+        rest -= MonthLength(date.Year, date.Month);
+        ++date.Month;
+    }
+    date.Day = static_cast<int>(rest) + 1;
+    return date;
+}
+
+constexpr int kKeys[] = {Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,
+                         Qt::Key_Home,   Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
+                         Qt::Key_Space,  Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Tab,
+                         Qt::Key_Escape, Qt::Key_A};
+
+bool PicksByKey(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Where a key moves the keyboard's day of a year: by a day or a week, to the month's or
+// the year's first or last day, or to the same day of the month before or after (its last
+// day where that month is shorter); never out of the year. Nothing for a key that does not
+// move it, or whose meaning with these modifiers is left open.
+std::optional<long> KeyMoves(int key, bool ctrl, bool shift, long from) {
+    const Date d = DateOf(from);
+    const long first = DayNumber(d.Year, 1, 1);
+    const long last = DayNumber(d.Year, 12, 31);
+    const auto sameDayOf = [&](int month) {
+        month = std::clamp(month, 1, 12);
+        return DayNumber(d.Year, month, std::min(d.Day, MonthLength(d.Year, month)));
+    };
+    if (shift) {
+        return std::nullopt;
+    }
+    long to = 0;
+    switch (key) {
+        case Qt::Key_Home:
+            to = ctrl ? first : DayNumber(d.Year, d.Month, 1);
+            break;
+        case Qt::Key_End:
+            to = ctrl ? last : DayNumber(d.Year, d.Month, MonthLength(d.Year, d.Month));
+            break;
+        default:
+            if (ctrl) {
+                return std::nullopt;
+            }
+            switch (key) {
+                case Qt::Key_Left:
+                    to = from - 1;
+                    break;
+                case Qt::Key_Right:
+                    to = from + 1;
+                    break;
+                case Qt::Key_Up:
+                    to = from - 7;
+                    break;
+                case Qt::Key_Down:
+                    to = from + 7;
+                    break;
+                case Qt::Key_PageUp:
+                    to = sameDayOf(d.Month - 1);
+                    break;
+                case Qt::Key_PageDown:
+                    to = sameDayOf(d.Month + 1);
+                    break;
+                default:
+                    return std::nullopt;
+            }
+    }
+    return std::clamp(to, first, last);
+}
+
+// A key through the window to its focus widget, as the window system gives it, or sent
+// straight to the application's focus widget. Checked on the shown calendar when it is
+// the one that receives it.
+void Key(Subject& s, std::uint8_t how) {
+    FuzzedCalendar& c = s.C();
+    ReleaseAll(s);
+    const int key = kKeys[(how & 0x0F) % std::size(kKeys)];
+    Qt::KeyboardModifiers mods;
+    mods.setFlag(Qt::ControlModifier, (how & 0x10) != 0);
+    mods.setFlag(Qt::ShiftModifier, (how & 0x20) != 0);
+    const bool throughWindow = (how & 0x40) == 0;
+    QWidget* receiver = throughWindow ? g_window->focusWidget() : QApplication::focusWidget();
+    const bool ours = receiver == &c;
+    const PressState state = PressState::Of(c);
+    const bool laidOut = LaidOut(c, state);
+    const auto focused = static_cast<long>(c.FocusedDate());
+    const TDateTime selected = c.SelectedDate();
+    s.Seen = {};
+    if (throughWindow) {
+        qt_handleKeyEvent(g_window->windowHandle(), QEvent::KeyPress, key, mods, QString(), false,
+                          1);
+        qt_handleKeyEvent(g_window->windowHandle(), QEvent::KeyRelease, key, mods, QString(), false,
+                          1);
+    } else if (receiver != nullptr) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(receiver, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(receiver, &release);
+    }
+    if (!Encodable(c.Year())) {
+        s.HadInvalidYear = true;
+    }
+    if (s.Seen.Clicks > 1 || s.Seen.DblClicks != 0) {
+        Fail("a key gave %d OnClick and %d OnDblClick", s.Seen.Clicks, s.Seen.DblClicks);
+    }
+    if (s.Seen.Clicks != 0 || c.SelectedDate() != selected) {
+        // A pick presses the day: what was known of the last press no longer holds.
+        ForgetRouting(s);
+    }
+    const bool hidden = !c.isVisible() && kCheckHiddenCalendarTakesNoKeys;
+    if (!ours || !c.KeyboardNavigation() || !c.isEnabled() || hidden) {
+        if (s.Seen.Clicks != 0 || static_cast<long>(c.FocusedDate()) != focused) {
+            Fail("a key reached a calendar that %s", !ours                     ? "has no focus"
+                                                     : !c.KeyboardNavigation() ? "is not for keys"
+                                                     : !c.isEnabled()          ? "is disabled"
+                                                                               : "is hidden");
+        }
+        return;
+    }
+    if (!Encodable(c.Year())) {
+        if (c.FocusedDate() != 0 || s.Seen.Clicks != 0) {
+            Fail("a key in year %d focused or picked a day", c.Year());
+        }
+        return;
+    }
+    const long year0 = DayNumber(c.Year(), 1, 1);
+    if (focused < year0 || focused > DayNumber(c.Year(), 12, 31)) {
+        Fail("the keyboard's day %ld is outside %d", focused, c.Year());
+    }
+    if (PicksByKey(key)) {
+        // The keyboard's day is pressed as a click on its cell.
+        const bool due = (s.Handlers & kOnClick) != 0 && laidOut;
+        if ((due && s.Seen.Clicks != 1) ||
+            (laidOut && s.Seen.Clicks == 1 && s.Seen.ClickDate != focused)) {
+            Fail("picking %ld by key gave %d OnClick with %.0f", focused, s.Seen.Clicks,
+                 s.Seen.ClickDate);
+        }
+        if (laidOut && c.FocusedDate() != focused) {
+            Fail("picking %ld by key moved the keyboard to %.0f", focused, c.FocusedDate());
+        }
+        return;
+    }
+    if (s.Seen.Clicks != 0) {
+        Fail("key %#x picked a day", key);
+    }
+    const std::optional<long> to =
+        KeyMoves(key, (mods & Qt::ControlModifier) != 0, (mods & Qt::ShiftModifier) != 0, focused);
+    if (to && static_cast<long>(c.FocusedDate()) != *to) {
+        Fail("key %#x (modifiers %#x) moved the keyboard from %ld to %.0f, not %ld", key,
+             static_cast<unsigned>(mods.toInt()), focused, c.FocusedDate(), *to);
+    }
+}
+
+// Focus by setFocus, taken away, or held while the calendar is hidden or disabled.
+void Focus(Subject& s, std::uint8_t what) {
+    ReleaseAll(s);
+    if ((what & 3) == 1) {
+        Invalidating(s, [](TVkYearCal& t) { t.clearFocus(); });
+        return;
+    }
+    Invalidating(s, [](TVkYearCal& t) { t.setFocus(Qt::OtherFocusReason); });
+    const bool value = (what & 4) != 0;
+    if ((what & 3) == 2) {
+        ForgetRouting(s);
+        Invalidating(s, [&](TVkYearCal& t) { t.SetVisible(value); });
+    } else if ((what & 3) == 3) {
+        ForgetRouting(s);
+        Invalidating(s, [&](TVkYearCal& t) { t.SetEnabled(value); });
+    }
+}
+
+QString LocaleName(Input& in) {
+    static const char* const kNames[] = {"",      "en_US", "de_DE", "ru_RU", "ar_EG", "he_IL",
+                                         "hi_IN", "th_TH", "ja_JP", "POSIX", "C",     "xx_YY"};
+    const std::uint8_t choice = in.Take<std::uint8_t>();
+    if (choice < std::size(kNames) * 16) {
+        return QString::fromLatin1(kNames[choice % std::size(kNames)]);
+    }
+    // Anything else: a few bytes as they come, NUL, separators and Latin-1 included.
+    QString name;
+    for (int i = 0; i < (choice & 7); ++i) {
+        name += QChar(in.Take<std::uint8_t>());
+    }
+    return name;
+}
+
+// A date for MarkDays: near the calendar's year, one of the edges, or any double.
+TDateTime MarkDate(Input& in, int year) {
+    const std::uint8_t choice = in.Take<std::uint8_t>();
+    if (choice >= 0x80) {
+        return in.Take<double>();
+    }
+    if (choice >= 0x40) {
+        static const TDateTime kEdges[] = {0,
+                                           -0.0,
+                                           -1,
+                                           0.5,
+                                           1,
+                                           std::numeric_limits<double>::quiet_NaN(),
+                                           std::numeric_limits<double>::infinity(),
+                                           -std::numeric_limits<double>::infinity(),
+                                           kLastDay,
+                                           kLastDay + 0.999,
+                                           kLastDay + 1,
+                                           1e300,
+                                           -1e300,
+                                           std::numeric_limits<double>::denorm_min(),
+                                           -std::numeric_limits<double>::quiet_NaN()};
+        return kEdges[(choice & 0x3F) % std::size(kEdges)];
+    }
+    const long first = DayNumber(std::clamp(year, 1, 9999), 1, 1);
+    return static_cast<TDateTime>(first + (choice - 8) * 6) + ((choice & 1) != 0 ? 0.75 : 0);
+}
+
+void CheckMarks(Subject& s) {
+    const std::vector<TVkYearCal::TDayMark>& marks = s.C().Marks();
+    bool same = marks.size() == s.Marks.size();
+    for (size_t i = 0; same && i < marks.size(); ++i) {
+        same = marks[i].First == s.Marks[i].First && marks[i].Last == s.Marks[i].Last &&
+               marks[i].Color == s.Marks[i].Color;
+    }
+    if (!same) {
+        Fail("Marks holds %zu marks, not the %zu accepted", marks.size(), s.Marks.size());
+    }
+}
+
+void MarkDays(Subject& s, TDateTime first, TDateTime last, TColor color) {
+    FuzzedCalendar& c = s.C();
+    const bool finite = std::isfinite(first) && std::isfinite(last);
+    const double from = std::floor(std::min(first, last));
+    const double to = std::floor(std::max(first, last));
+    const bool valid = finite && from >= 1 && to <= kLastDay;
+    const int paints = ControlPrivate(c).PaintCount();
+    if (s.Recording) {
+        s.Recording->Clear();
+    }
+    const bool accepted = c.MarkDays(first, last, color);
+    if (accepted != valid && (finite || kCheckMarksRefuseNonFiniteDates)) {
+        Fail("MarkDays(%g, %g) %s", first, last, accepted ? "was accepted" : "was refused");
+    }
+    const int expected = accepted && s.OnSurface && c.isVisible() ? 1 : 0;
+    if (ControlPrivate(c).PaintCount() - paints != expected) {
+        Fail("MarkDays painted %d times, not %d", ControlPrivate(c).PaintCount() - paints,
+             expected);
+    }
+    if (s.Recording && !s.Recording->Calls().empty()) {
+        Fail("a calendar without a parent drew on its device");
+    }
+    if (accepted) {
+        if (valid) {
+            s.Marks.push_back({static_cast<long>(from), static_cast<long>(to), color});
+        } else {
+            // Only while non-finite dates are let through: keep the model in step, without
+            // converting a value no long holds.
+            const TVkYearCal::TDayMark& mark = c.Marks().back();
+            const auto day = [](TDateTime d) {
+                return std::isfinite(d) ? static_cast<long>(std::clamp(d, -1e15, 1e15)) : 0L;
+            };
+            s.Marks.push_back({day(mark.First), day(mark.Last), mark.Color});
+        }
+    }
+    CheckMarks(s);
+}
+
+// The accessible tree, walked down by the input's choices: each child knows its parent
+// and its place, has a name, and is invisible while the calendar is. On the shown
+// calendar a day's place is its cell, which a hit test of the tree and the layout
+// arithmetic both find, and pressing it is a click on that day.
+void Accessibility(Subject& s, std::uint8_t what, std::uint8_t first, std::uint8_t second) {
+    FuzzedCalendar& c = s.C();
+    if (s.OnSurface) {
+        ReleaseAll(s);
+    }
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&c);
+    if (root == nullptr || !root->isValid() || root->object() != &c) {
+        Fail("the calendar has no accessible interface of its own");
+    }
+    if (root->text(QAccessible::Name).isEmpty()) {
+        Fail("the calendar's accessible name is empty");
+    }
+    QAccessibleInterface* node = root;
+    for (const std::uint8_t choice : {first, second, static_cast<std::uint8_t>(what >> 2)}) {
+        const int count = node->childCount();
+        if (count <= 0) {
+            break;
+        }
+        const int index = choice % count;
+        QAccessibleInterface* child = node->child(index);
+        if (child == nullptr || child->parent() != node || node->indexOfChild(child) != index) {
+            Fail("accessible child %d of %d does not know its parent or its place", index, count);
+        }
+        if (child->isValid() && child->text(QAccessible::Name).isEmpty()) {
+            Fail("accessible child %d of %d has no name", index, count);
+        }
+        const QAccessible::State state = child->state();
+        if (!c.isVisible() && !state.invisible) {
+            Fail("a hidden calendar's accessible child is not invisible");
+        }
+        if (state.focused && !c.hasFocus()) {
+            Fail("an accessible child is focused while the calendar is not");
+        }
+        node = child;
+    }
+    QAccessibleActionInterface* actions = node->actionInterface();
+    const bool pressable =
+        node != root && node->childCount() == 0 && actions != nullptr &&
+        actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+    if (!pressable || !s.OnSurface) {
+        return;
+    }
+    // A day: where it stands and what a click there names.
+    const PressState state = PressState::Of(c);
+    const bool laidOut = LaidOut(c, state) && c.isVisible();
+    std::optional<Pick> named;
+    if (laidOut) {
+        const QRect place = node->rect();
+        if (place.isEmpty()) {
+            Fail("a day of a shown calendar has no place");
+        }
+        QAccessibleInterface* hit = root;
+        while (hit->childCount() > 0) {
+            QAccessibleInterface* next = hit->childAt(place.center().x(), place.center().y());
+            if (next == nullptr) {
+                break;
+            }
+            hit = next;
+        }
+        if (hit != node) {
+            Fail("the accessible hit test at the middle of a day finds another object");
+        }
+        const QPoint local = c.mapFromGlobal(place.center());
+        if (!c.rect().contains(local)) {
+            Fail("a day's accessible place lies outside the calendar");
+        }
+        named = PickByArithmetic(state, W16(local.x()), W16(local.y()));
+    }
+    if ((what & 1) == 0) {
+        return;
+    }
+    const TDateTime before = c.SelectedDate();
+    s.Seen = {};
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    ForgetRouting(s);
+    if (!c.isEnabled()) {
+        if (s.Seen.Clicks != 0 || s.Seen.Downs != 0 || c.SelectedDate() != before) {
+            Fail("pressing a day of a disabled calendar reached it");
+        }
+        return;
+    }
+    if (named && s.PicksDates()) {
+        const auto expected =
+            static_cast<TDateTime>(DayNumber(state.Year, named->Month, named->Day));
+        if (c.SelectedDate() != expected) {
+            Fail("pressing the day placed at %d/%d picked %.0f", named->Day, named->Month,
+                 c.SelectedDate());
+        }
+        if ((s.Handlers & kOnClick) != 0 && (s.Seen.Clicks != 1 || s.Seen.ClickDate != expected)) {
+            Fail("pressing a day gave %d OnClick", s.Seen.Clicks);
+        }
+        if (!node->state().selected) {
+            Fail("the day pressed is not selected");
+        }
+    }
+}
+
+// Painting through a QPainter onto an image: the year decides alone whether it fails.
+void PaintThroughPainter(Subject& s, std::uint8_t how) {
+    FuzzedCalendar& c = s.C();
+    QImage image(96, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    if ((how & 1) != 0) {
+        painter.scale(0.125, 0.125);
+    }
+    if ((how & 2) != 0) {
+        painter.translate(-100, -40);
+    }
+    bool failed = false;
+    try {
+        c.PaintTo(painter);
+    } catch (const EConvertError&) {
+        failed = true;
+    }
+    if (!PaintFailedRight(c, failed)) {
+        Fail("a paint of %d through a painter %s", c.Year(), failed ? "failed" : "did not fail");
+    }
+    // The recorded calendar's last picture no longer tells where its days are.
+    s.LastPicture.reset();
+}
+
+// sizeHint is the size the next paint gives; the picture at a device pixel ratio holds
+// that many more pixels each way, and at ratio 1 it is what the screen shows.
+void PaintToImage(Subject& s, std::uint8_t how) {
+    FuzzedCalendar& c = s.C();
+    if (s.OnSurface) {
+        ReleaseAll(s);
+    }
+    const QSize hint = c.sizeHint();
+    if (s.OnSurface) {
+        const int paints = ControlPrivate(c).PaintCount();
+        c.Repaint();
+        if (ControlPrivate(c).PaintCount() != paints &&
+            QSize(std::max(0, c.Width()), std::max(0, c.Height())) != hint) {
+            Fail("sizeHint is %d by %d, the paint sized the calendar %d by %d", hint.width(),
+                 hint.height(), c.Width(), c.Height());
+        }
+        CheckPainted(s);
+    }
+    static constexpr qreal kRatios[] = {1, 1.5, 2};
+    const qreal ratio = kRatios[how % std::size(kRatios)];
+    // Bounded so a huge font makes no huge image.
+    if (hint.width() * ratio * hint.height() * ratio > 3e6) {
+        return;
+    }
+    QImage image;
+    bool failed = false;
+    try {
+        image = c.PaintToImage(ratio);
+    } catch (const EConvertError&) {
+        failed = true;
+    }
+    s.LastPicture.reset();
+    if (!PaintFailedRight(c, failed)) {
+        Fail("an image of %d %s", c.Year(), failed ? "failed" : "did not fail");
+    }
+    if (failed) {
+        return;
+    }
+    if (QSize(std::max(0, c.Width()), std::max(0, c.Height())) != hint) {
+        Fail("sizeHint is %d by %d, PaintToImage settled on %d by %d", hint.width(), hint.height(),
+             c.Width(), c.Height());
+    }
+    if (hint.isEmpty() != image.isNull() ||
+        (!image.isNull() && (std::abs(image.width() - hint.width() * ratio) > 1 ||
+                             std::abs(image.height() - hint.height() * ratio) > 1))) {
+        Fail("an image at ratio %g of a calendar of %d by %d is %d by %d", ratio, hint.width(),
+             hint.height(), image.width(), image.height());
+    }
+    if (s.OnSurface && ratio == 1 && !image.isNull() && c.isVisible() &&
+        ControlPrivate(c).SurfaceOrigin() == QPoint(0, 0) &&
+        ControlPrivate(c).Surface().size() == image.size() &&
+        ControlPrivate(c).Surface().devicePixelRatio() == 1) {
+        c.Repaint();
+        if (ControlPrivate(c).Surface().convertToFormat(QImage::Format_RGB32) !=
+            image.convertToFormat(QImage::Format_RGB32)) {
+            Fail("the image at ratio 1 differs from what the screen shows");
+        }
+    }
 }
 
 // ---- Font values ----
@@ -1254,7 +1917,7 @@ void Run(Input& in) {
                 Invalidating(s, [&](TVkYearCal& t) { t.Font()->SetColor(color); });
                 break;
             }
-            default: {
+            case 20: {
                 // Placed elsewhere on the window, partly outside it, or resized by someone
                 // other than its paint, as a layout would.
                 const std::uint8_t what = in.Take<std::uint8_t>();
@@ -1272,9 +1935,81 @@ void Run(Input& in) {
                 }
                 break;
             }
+            case 21: {
+                const bool value = (in.Take<std::uint8_t>() & 1) != 0;
+                const bool ends = c.KeyboardNavigation() && !value;
+                Accessor(s, value != c.KeyboardNavigation(),
+                         [&](TVkYearCal& t) { t.SetKeyboardNavigation(value); });
+                // setFocus gives focus whatever the policy; ending keyboard use takes it away.
+                if (c.KeyboardNavigation() != value || (ends && c.hasFocus())) {
+                    Fail("KeyboardNavigation %d did not take, or left the calendar focused", value);
+                }
+                break;
+            }
+            case 22: {
+                const QString name = LocaleName(in);
+                Accessor(s, name != c.Locale(), [&](TVkYearCal& t) { t.SetLocale(name); });
+                if (c.Locale() != name) {
+                    Fail("Locale reads \"%s\" after a write of \"%s\"", qPrintable(c.Locale()),
+                         qPrintable(name));
+                }
+                break;
+            }
+            case 23: {
+                // Mostly near the range 1..7; any int when the top bit is set.
+                const std::uint8_t choice = in.Take<std::uint8_t>();
+                const int value =
+                    (choice & 0x80) != 0 ? in.Take<std::int32_t>() : (choice & 0x0F) - 3;
+                Accessor(s, value != c.FirstDayOfWeek() && value >= 1 && value <= 7,
+                         [&](TVkYearCal& t) { t.SetFirstDayOfWeek(value); });
+                break;
+            }
+            case 24: {
+                const bool value = (in.Take<std::uint8_t>() & 1) != 0;
+                Accessor(s, value != c.WeekNumbers(),
+                         [&](TVkYearCal& t) { t.SetWeekNumbers(value); });
+                break;
+            }
+            case 25: {
+                const TColor color = in.Take<std::int32_t>();
+                Accessor(s, color != c.WeekNumberColor(),
+                         [&](TVkYearCal& t) { t.SetWeekNumberColor(color); });
+                break;
+            }
+            case 26: {
+                const TDateTime first = MarkDate(in, c.Year());
+                const TDateTime last = MarkDate(in, c.Year());
+                const TColor color = in.Take<std::int32_t>();
+                MarkDays(s, first, last, color);
+                break;
+            }
+            case 27:
+                Accessor(s, !c.Marks().empty(), [](TVkYearCal& t) { t.ClearMarks(); });
+                s.Marks.clear();
+                CheckMarks(s);
+                break;
+            case 28:
+                Key(shown, in.Take<std::uint8_t>());
+                break;
+            case 29:
+                Focus(shown, in.Take<std::uint8_t>());
+                break;
+            case 30: {
+                const std::uint8_t what = in.Take<std::uint8_t>();
+                const std::uint8_t first = in.Take<std::uint8_t>();
+                const std::uint8_t second = in.Take<std::uint8_t>();
+                Accessibility(s, what, first, second);
+                break;
+            }
+            case 31:
+                PaintThroughPainter(s, in.Take<std::uint8_t>());
+                break;
+            default:
+                PaintToImage(s, in.Take<std::uint8_t>());
+                break;
         }
         CheckPainted(shown);
-        if (!Encodable(shown.C().Year())) {
+        if (PaintMayFail(shown.C())) {
             shown.HadInvalidYear = true;
         }
     }
