@@ -326,9 +326,13 @@ TDateTime TVkYearCal::Today() const {
 }
 
 void TVkYearCal::SetToday(TDateTime day) {
-    const TDateTime whole = std::isfinite(day) ? std::floor(day) : 0.5;
-    const bool accepted = whole == 0 || whole == NoToday || !ToQDate(whole).isNull();
-    if (whole == d_->Today || !accepted) {
+    // 0 and NoToday exactly; otherwise the whole day of a date of the years 1 to 9999.
+    const bool special = day == 0 || day == NoToday;
+    const TDateTime whole = special ? day : std::floor(day);
+    if (!special && (!std::isfinite(day) || whole < 1 || ToQDate(whole).isNull())) {
+        return;
+    }
+    if (whole == d_->Today) {
         return;
     }
     d_->Today = whole;

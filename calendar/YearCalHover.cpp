@@ -5,6 +5,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <algorithm>
 #include <limits>
 
 #include "YearCal.h"
@@ -42,7 +43,7 @@ TDateTime TVkYearCalPrivate::DayAt(QPoint point) const {
 }
 
 void TVkYearCalPrivate::FollowPointer() {
-    const bool follow = DayHints || IsAssigned(&TVkYearCal::OnDayHover);
+    const bool follow = DayHints || HoverListeners > 0;
     Calendar->setMouseTracking(follow);
     if (!follow) {
         HoveredDay = 0;
@@ -123,9 +124,12 @@ void TVkYearCal::leaveEvent(QEvent* event) {
     }
 }
 
+// Counted as they come and go: Qt tells of a disconnection while it holds the lock that
+// asking isSignalConnected would take again.
 void TVkYearCal::connectNotify(const QMetaMethod& signal) {
     TGraphicControl::connectNotify(signal);
     if (signal == QMetaMethod::fromSignal(&TVkYearCal::OnDayHover)) {
+        ++d_->HoverListeners;
         d_->FollowPointer();
     }
 }
@@ -133,6 +137,16 @@ void TVkYearCal::connectNotify(const QMetaMethod& signal) {
 void TVkYearCal::disconnectNotify(const QMetaMethod& signal) {
     TGraphicControl::disconnectNotify(signal);
     if (signal == QMetaMethod::fromSignal(&TVkYearCal::OnDayHover)) {
+        d_->HoverListeners = std::max(0, d_->HoverListeners - 1);
         d_->FollowPointer();
+    } else if (!signal.isValid()) {
+        // Every connection of some receiver went at once: counted again once Qt is done.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                d_->HoverListeners = d_->IsAssigned(&TVkYearCal::OnDayHover) ? 1 : 0;
+                d_->FollowPointer();
+            },
+            Qt::QueuedConnection);
     }
 }

@@ -131,8 +131,9 @@ public:
     YearCalDayMarks DayMarks;
     std::int16_t MarkedYear = 0;
     bool MarksChanged = true;
-    // The day under the pointer as last told by OnDayHover.
+    // The day under the pointer as last told by OnDayHover, and how many listen to it.
     TDateTime HoveredDay = 0;
+    int HoverListeners = 0;
     // The keyboard's day; 0 until a day is picked or moved to.
     TDateTime KeyboardDay = 0;
     // What assistive technology was last told of the layout.

@@ -214,7 +214,8 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
                                    "Locale",
                                    "FirstDayOfWeek",
                                    "WeekNumbers",
-                                   "WeekNumberColor"};
+                                   "WeekNumberColor",
+                                   "DayHints"};
     EXPECT_EQ(PublishedProperties(calendar), published);
 
     const QStringList always = {"Name",       "Left",         "Top",          "Width",
@@ -235,6 +236,7 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
     calendar.SetFirstDayOfWeek(2);
     calendar.SetWeekNumbers(true);
     calendar.SetWeekNumberColor(clRed);
+    calendar.SetDayHints(true);
     const QStringList changed = {"Name",         "Left",
                                  "Top",          "Width",
                                  "Height",       "Enabled",
@@ -247,7 +249,8 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
                                  "VertMonthGap", "HorzMonthGap",
                                  "Lines",        "KeyboardNavigation",
                                  "Locale",       "FirstDayOfWeek",
-                                 "WeekNumbers",  "WeekNumberColor"};
+                                 "WeekNumbers",  "WeekNumberColor",
+                                 "DayHints"};
     EXPECT_EQ(StoredProperties(calendar), changed);
 }
 
@@ -434,6 +437,7 @@ TEST(YearCalModel, EveryPublishedPropertyTellsEachChangeOnceAndNothingElse) {
         {"FirstDayOfWeek", 2, 8},
         {"WeekNumbers", true, {}},
         {"WeekNumberColor", int(clRed), {}},
+        {"DayHints", true, {}},
     };
     const QStringList published = PublishedProperties(TVkYearCal());
     QStringList tested;
@@ -485,7 +489,7 @@ TEST(YearCalModel, TodayIsTheSystemDateUnlessAnotherDayOrNoneIsSet) {
     EXPECT_EQ(recorded.calendar.Today(), EncodeDate(1997, 3, 10));
     EXPECT_EQ(today(), "10/3");
     EXPECT_EQ(recorded.DayText(3, 10).Color, clBlue);
-    for (const double refused : {std::nan(""), -5.0, EncodeDate(9999, 12, 31) + 1.0,
+    for (const double refused : {std::nan(""), -5.0, -0.5, 0.5, EncodeDate(9999, 12, 31) + 1.0,
                                  std::numeric_limits<double>::infinity()}) {
         recorded.calendar.SetToday(refused);
         EXPECT_EQ(recorded.calendar.Today(), EncodeDate(1997, 3, 10)) << refused;
