@@ -24,13 +24,19 @@
 // it, and pressing it clicks there. Week numbers are the ISO weeks of their rows, marked
 // days stand on their mark's colour, and MarkDays takes exactly the finite dates within
 // 1 January 1 to 31 December 9999.
+//
+// A locale's weekday headers and digits are worked out here from Qt's locale data, and a
+// right-to-left locale mirrors the expected picture, presses, outlines and the keyboard's
+// Left and Right across the control's width.
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QString>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -189,6 +195,72 @@ bool PaintFailedRight(const TVkYearCal& c, bool failed) {
     return failed ? PaintMayFail(c) : !PaintMustFail(c);
 }
 
+// ---- The locale's texts, from Qt's own locale data ----
+
+// A known locale written right to left draws the calendar mirrored.
+bool RightToLeft(const TVkYearCal& c) {
+    return TVkYearCal::IsKnownLocale(c.Locale()) &&
+           QLocale(c.Locale()).textDirection() == Qt::RightToLeft;
+}
+
+// Day and week numbers in the locale's digits; an unknown name keeps Western ones.
+QString Number(const TVkYearCal& c, int n) {
+    if (!TVkYearCal::IsKnownLocale(c.Locale())) {
+        return QString::number(n);
+    }
+    QLocale locale(c.Locale());
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(n);
+}
+
+// The offsets of the grapheme clusters' ends in a text.
+std::vector<qsizetype> GraphemeEnds(const QString& text) {
+    std::vector<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+        ends.push_back(at);
+    }
+    return ends;
+}
+
+// A known locale's weekday headers, 1 = Sunday: its narrow names when those seven tell the
+// days apart, else the shortest equally long prefixes of its short names that do. A
+// header stands alone above its column: the stand-alone forms ("C" numbers its days in
+// the format form, "M T W T F S S" stand alone).
+std::array<QString, 7> WeekdayHeaders(const QString& localeName) {
+    const QLocale locale(localeName);
+    const auto qtDay = [](int weekday) { return weekday == 1 ? 7 : weekday - 1; };
+    const auto distinct = [](const std::array<QString, 7>& names) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            for (size_t j = i + 1; j < names.size(); ++j) {
+                if (names[i] == names[j]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    std::array<QString, 7> headers;
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        headers[weekday - 1] = locale.standaloneDayName(qtDay(weekday), QLocale::NarrowFormat);
+    }
+    if (distinct(headers)) {
+        return headers;
+    }
+    for (size_t length = 1;; ++length) {
+        bool whole = true;
+        for (int weekday = 1; weekday <= 7; ++weekday) {
+            const QString name = locale.standaloneDayName(qtDay(weekday), QLocale::ShortFormat);
+            const std::vector<qsizetype> ends = GraphemeEnds(name);
+            whole = whole && ends.size() <= length;
+            headers[weekday - 1] = ends.size() <= length ? name : name.left(ends[length - 1]);
+        }
+        if (distinct(headers) || whole) {
+            return headers;
+        }
+    }
+}
+
 // ---- The layout arithmetic, written out afresh ----
 
 // The original machine's 16-bit arithmetic wraps.
@@ -210,6 +282,10 @@ struct PressState {
     std::uint8_t HorzMonthGap = 0;
     int FirstDay = 1;     // the weekday of the first day column, 1 = Sunday
     int WeekColumns = 0;  // 1 with a column of week numbers left of the days
+    // A right-to-left locale mirrors the picture and the hit test across the control's
+    // width, which matters only then.
+    bool Mirrored = false;
+    std::int16_t Width = 0;
     friend bool operator==(const PressState&, const PressState&) = default;
 
     static PressState Of(const TVkYearCal& c) {
@@ -224,8 +300,12 @@ struct PressState {
                 c.VertMonthGap(),
                 c.HorzMonthGap(),
                 c.FirstDayOfWeek(),
-                c.WeekNumbers() ? 1 : 0};
+                c.WeekNumbers() ? 1 : 0,
+                RightToLeft(c),
+                RightToLeft(c) ? W16(c.Width()) : std::int16_t{0}};
     }
+    // The left-to-right column a pixel column shows, and back: x and W-1-x.
+    std::int16_t Unmirrored(std::int16_t x) const { return Mirrored ? W16(Width - 1 - x) : x; }
     std::int16_t CellPitch() const { return W16(2 * DigitWidth + HorzDayGap); }
     std::int16_t RowPitch() const { return W16(RowHeight + VertDayGap); }
     // Where the month's 1st stands among the day columns.
@@ -260,6 +340,7 @@ bool Placeable(const PressState& s) {
 
 // The day a press at (x, y) names, for a placeable press in a year that can be encoded.
 Pick PickByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {
+    x = s.Unmirrored(x);
     const std::int16_t pitch = s.CellPitch();
     const std::int16_t rowPitch = s.RowPitch();
     const std::int16_t a = W16(x + s.HorzDayGap / 2);
@@ -281,7 +362,15 @@ Pick PickByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {
 
 using Outline = std::array<TPoint, 4>;
 
-// The bracket around a day's cell, open to the left.
+// Right to left the outline's points are mirrored.
+Outline Mirror(const PressState& s, Outline outline) {
+    for (TPoint& point : outline) {
+        point.X = s.Unmirrored(point.X);
+    }
+    return outline;
+}
+
+// The bracket around a day's cell, open to the left (to the right when mirrored).
 Outline OutlineByArithmetic(const PressState& s, int year, Pick pick) {
     const int slot = s.FirstColumn(year, pick.Month) + pick.Day - 1;
     const std::int16_t left = W16(s.HorzMonthGap / 2 + (pick.Month - 1) % s.Columns * s.MonthWidth +
@@ -290,7 +379,8 @@ Outline OutlineByArithmetic(const PressState& s, int year, Pick pick) {
                                  (slot / 7 + 2) * s.RowPitch());
     const std::int16_t right = W16(left + 2 * s.DigitWidth + 1);
     const std::int16_t bottom = W16(top + s.RowHeight);
-    return {{{W16(left - 1), top}, {right, top}, {right, bottom}, {W16(left - 1), bottom}}};
+    return Mirror(s,
+                  {{{W16(left - 1), top}, {right, top}, {right, bottom}, {W16(left - 1), bottom}}});
 }
 
 // ---- What the recording device saw of the last paint ----
@@ -350,6 +440,19 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
                        height <= std::numeric_limits<std::int16_t>::max();
     // An unknown locale name keeps the built-in letters.
     const bool builtInNames = !TVkYearCal::IsKnownLocale(c.Locale());
+    const std::array<QString, 7> headers =
+        builtInNames ? std::array<QString, 7>{} : WeekdayHeaders(c.Locale());
+    // The left-to-right left edge of the two-digit box a text was drawn in: a text of one
+    // grapheme (one-digit numbers among them) stands at the box's middle, a longer one ends
+    // at its right edge, and right to left the box is mirrored.
+    const auto boxOf = [&](const RecordingDevice::Call& text) {
+        const int x = text.Points.front().X;
+        const int box =
+            GraphemeEnds(text.Text).size() == 1
+                ? x - s.DigitWidth
+                : x + s.DigitWidth * static_cast<int>(text.Text.size()) - 2 * s.DigitWidth;
+        return s.Mirrored ? s.Width - box - 2 * s.DigitWidth : box;
+    };
     size_t at = 0;
     for (int month = 1; month <= 12; ++month) {
         Picture::Block& block = picture.Blocks[static_cast<size_t>(month - 1)];
@@ -364,12 +467,14 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
             const int weekday = (s.FirstDay - 1 + static_cast<int>(k)) % 7 + 1;
             const QString expected = builtInNames
                                          ? QString(QLatin1Char(WeekDayLetters[weekday - 1]))
-                                         : c.WeekdayLetter(weekday);
-            if (letter.Text != expected || letter.Text.isEmpty()) {
-                Fail("month %d: the letter of weekday %d reads \"%s\"", month, weekday,
-                     qPrintable(letter.Text));
+                                         : headers[static_cast<size_t>(weekday - 1)];
+            if (letter.Text != expected || letter.Text.isEmpty() ||
+                letter.Text != c.WeekdayLetter(weekday)) {
+                Fail("month %d: the header of weekday %d in \"%s\" reads \"%s\", not \"%s\"", month,
+                     weekday, qPrintable(c.Locale()), qPrintable(letter.Text),
+                     qPrintable(expected));
             }
-            block.Columns[k] = letter.Points.front().X - s.DigitWidth;
+            block.Columns[k] = boxOf(letter);
         }
         at += 7;
         block.RowPitch = header - block.Top;
@@ -386,7 +491,7 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
         }
         const auto readsAsWeeks = [&](size_t from) {
             for (size_t r = 0; r < weeks.size(); ++r) {
-                if (from + r >= texts.size() || texts[from + r].Text != QString::number(weeks[r])) {
+                if (from + r >= texts.size() || texts[from + r].Text != Number(c, weeks[r])) {
                     return false;
                 }
             }
@@ -395,7 +500,7 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
         const auto readsAsDays = [&](size_t from) {
             for (int day = 1; day <= block.Days; ++day) {
                 const size_t i = from + static_cast<size_t>(day - 1);
-                if (i >= texts.size() || texts[i].Text != QString::number(day)) {
+                if (i >= texts.size() || texts[i].Text != Number(c, day)) {
                     return false;
                 }
             }
@@ -424,7 +529,7 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
                 continue;
             }
             const TPoint corner = text.Points.front();
-            const int left = day <= 9 ? corner.X - s.DigitWidth : corner.X;
+            const int left = boxOf(text);
             const auto column = std::find(block.Columns.begin(), block.Columns.end(), left);
             const int below = corner.Y - header;
             if (column == block.Columns.end() || block.RowPitch <= 0 ||
@@ -451,9 +556,9 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
         // Week numbers stand in the column left of the first day column, on their rows.
         for (size_t r = 0; r < weeks.size(); ++r) {
             const TPoint corner = texts[weeksAt + r].Points.front();
-            const int left =
-                static_cast<int>(block.Columns[0] - pitch) + (weeks[r] <= 9 ? s.DigitWidth : 0);
-            if (corner.X != left || corner.Y != header + static_cast<int>(r + 1) * block.RowPitch) {
+            const int left = static_cast<int>(block.Columns[0] - pitch);
+            if (boxOf(texts[weeksAt + r]) != left ||
+                corner.Y != header + static_cast<int>(r + 1) * block.RowPitch) {
                 Fail("week number %d of month %d is drawn at (%d, %d), not beside its row",
                      weeks[r], month, corner.X, corner.Y);
             }
@@ -471,6 +576,7 @@ Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
 // the first week row, and cells before the 1st or after the last day give those days.
 Pick PickFromPicture(const Picture& p, int x, int y) {
     const PressState& s = p.PaintedWith;
+    x = s.Unmirrored(W16(x));
     const int columns = s.Columns;
     const int rows = 12 / columns;
     int blockColumn = 0;
@@ -512,7 +618,10 @@ Outline OutlineFromPicture(const Picture& p, Pick pick) {
     const int top = block.Top + (slot / 7 + 2) * block.RowPitch;
     const int right = left + 2 * p.PaintedWith.DigitWidth + 1;
     const int bottom = top + p.PaintedWith.RowHeight;
-    return {{{left - 1, top}, {right, top}, {right, bottom}, {left - 1, bottom}}};
+    return Mirror(p.PaintedWith, {{{W16(left - 1), W16(top)},
+                                   {W16(right), W16(top)},
+                                   {W16(right), W16(bottom)},
+                                   {W16(left - 1), W16(bottom)}}});
 }
 
 // ---- The surface ----
@@ -1229,7 +1338,7 @@ bool PicksByKey(int key) {
 // the year's first or last day, or to the same day of the month before or after (its last
 // day where that month is shorter); never out of the year. Nothing for a key that does not
 // move it, or whose meaning with these modifiers is left open.
-std::optional<long> KeyMoves(int key, bool ctrl, bool shift, long from) {
+std::optional<long> KeyMoves(int key, bool ctrl, bool shift, bool mirrored, long from) {
     const Date d = DateOf(from);
     const long first = DayNumber(d.Year, 1, 1);
     const long last = DayNumber(d.Year, 12, 31);
@@ -1253,11 +1362,12 @@ std::optional<long> KeyMoves(int key, bool ctrl, bool shift, long from) {
                 return std::nullopt;
             }
             switch (key) {
+                // Left and Right go to the day drawn on that side.
                 case Qt::Key_Left:
-                    to = from - 1;
+                    to = mirrored ? from + 1 : from - 1;
                     break;
                 case Qt::Key_Right:
-                    to = from + 1;
+                    to = mirrored ? from - 1 : from + 1;
                     break;
                 case Qt::Key_Up:
                     to = from - 7;
@@ -1354,7 +1464,8 @@ void Key(Subject& s, std::uint8_t how) {
         Fail("key %#x picked a day", key);
     }
     const std::optional<long> to =
-        KeyMoves(key, (mods & Qt::ControlModifier) != 0, (mods & Qt::ShiftModifier) != 0, focused);
+        KeyMoves(key, (mods & Qt::ControlModifier) != 0, (mods & Qt::ShiftModifier) != 0,
+                 RightToLeft(c), focused);
     if (to && static_cast<long>(c.FocusedDate()) != *to) {
         Fail("key %#x (modifiers %#x) moved the keyboard from %ld to %.0f, not %ld", key,
              static_cast<unsigned>(mods.toInt()), focused, c.FocusedDate(), *to);
