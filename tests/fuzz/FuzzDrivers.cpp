@@ -23,10 +23,48 @@ QWidget* g_window = nullptr;
 std::vector<QString>* g_errors = nullptr;
 int g_clock = 1;
 
+namespace {
+
+// Counts every change signal of the published properties.
+void CountChanges(Subject& s) {
+    FuzzedCalendar* c = s.Calendar.get();
+    int* changes = &s.Changes;
+    const auto count = [changes] { ++*changes; };
+    QObject::connect(c, &TVkYearCal::DisplayYearChanged, count);
+    QObject::connect(c, &TVkYearCal::MonthColorChanged, count);
+    QObject::connect(c, &TVkYearCal::SundayColorChanged, count);
+    QObject::connect(c, &TVkYearCal::WeekColorChanged, count);
+    QObject::connect(c, &TVkYearCal::CurDayColorChanged, count);
+    QObject::connect(c, &TVkYearCal::LineColorChanged, count);
+    QObject::connect(c, &TVkYearCal::NumColumnsChanged, count);
+    QObject::connect(c, &TVkYearCal::YearChanged, count);
+    QObject::connect(c, &TVkYearCal::VertDayGapChanged, count);
+    QObject::connect(c, &TVkYearCal::HorzDayGapChanged, count);
+    QObject::connect(c, &TVkYearCal::VertMonthGapChanged, count);
+    QObject::connect(c, &TVkYearCal::HorzMonthGapChanged, count);
+    QObject::connect(c, &TVkYearCal::LinesChanged, count);
+    QObject::connect(c, &TVkYearCal::KeyboardNavigationChanged, count);
+    QObject::connect(c, &TVkYearCal::LocaleChanged, count);
+    QObject::connect(c, &TVkYearCal::FirstDayOfWeekChanged, count);
+    QObject::connect(c, &TVkYearCal::WeekNumbersChanged, count);
+    QObject::connect(c, &TVkYearCal::WeekNumberColorChanged, count);
+    QObject::connect(c, &TVkYearCal::DayHintsChanged, count);
+}
+
+}  // namespace
+
 void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns) {
     s.Handlers = handlers;
     FuzzedCalendar* c = s.Calendar.get();
     Events* seen = &s.Seen;
+    CountChanges(s);
+    if (handlers & kOnDayHover) {
+        Subject* subject = &s;
+        QObject::connect(c, &TVkYearCal::OnDayHover, [subject](TObject*, TDateTime date) {
+            subject->Hovered = date;
+            ++subject->Hovers;
+        });
+    }
     if (handlers & kOnMouseDown) {
         QObject::connect(c, &TVkYearCal::OnMouseDown,
                          [seen](TObject*, TMouseButton button, TShiftState shift, std::int16_t x,

@@ -34,6 +34,8 @@ enum Assigned : std::uint8_t {
     kOnMouseUp = 8,
     // An OnClick handler that changes the layout between a press and its release.
     kClickSetsColumns = 16,
+    // Listens to OnDayHover, which makes the calendar follow the pointer.
+    kOnDayHover = 32,
 };
 
 // What the calendar's events reported since the last reset.
@@ -103,6 +105,12 @@ struct Subject {
     QPoint LastPress;
     std::optional<bool> LastPlaced;
 
+    // The day OnDayHover last reported, and how many reports came; how many change signals
+    // of the published properties came.
+    TDateTime Hovered = 0;
+    int Hovers = 0;
+    int Changes = 0;
+
     bool PicksDates() const { return (Handlers & (kOnMouseDown | kOnClick | kOnDblClick)) != 0; }
     FuzzedCalendar& C() { return *Calendar; }
 };
@@ -152,6 +160,29 @@ void Invalidating(Subject& s, Change change) {
     Accessor(s, false, change);
 }
 
+// A write of a published property: a value it takes repaints as Accessor says and emits
+// the property's change signal once; a value equal or refused emits none.
+// A write that repaints may still store the value held (a two-digit year).
+template <typename Write>
+void Property(Subject& s, bool repaints, bool changes, Write write) {
+    const int before = s.Changes;
+    Accessor(s, repaints, write);
+    if (s.Changes - before != (changes ? 1 : 0)) {
+        Fail("a write %s gave %d change signals", changes ? "taken" : "refused or equal",
+             s.Changes - before);
+    }
+}
+
+template <typename Write>
+void Property(Subject& s, bool takes, Write write) {
+    Property(s, takes, takes, write);
+}
+
+// The year a write of Year stores: two digits stand for the 1900s.
+inline int StoredYear(std::int16_t value) {
+    return value < 100 ? value + 1900 : value;
+}
+
 // ---- Mouse input: the recorded calendar through direct calls, the shown one through the
 // window ----
 
@@ -178,7 +209,19 @@ void Key(Subject& s, std::uint8_t how);
 // Focus by setFocus, taken away, or held while the calendar is hidden or disabled.
 void Focus(Subject& s, std::uint8_t what);
 void CheckMarks(Subject& s);
-void MarkDays(Subject& s, TDateTime first, TDateTime last, TColor color);
+void MarkDays(Subject& s, TDateTime first, TDateTime last, TColor color, const QString& name = {},
+              const QString& details = {});
+// SetMarks with any dates: the refused left out, one repaint when the marks change.
+void SetMarks(Subject& s, const std::vector<TVkYearCal::TDayMark>& marks);
+// MarksOn lists the model's marks covering the date, in order.
+void MarksOn(Subject& s, TDateTime date);
+// DateAt names the day whose number box holds the point, and changes nothing.
+void DateAt(Subject& s, QPoint at);
+// SetToday takes 0, NoToday and the days of 1..9999, and drops anything else.
+void SetToday(Subject& s, TDateTime day);
+// The pointer moved over the window: OnDayHover reports DateAt of the pointer when it
+// changes, and 0 once the pointer leaves the days.
+void Hover(Subject& s, QPoint at);
 // The accessible tree, walked down by the input's choices.
 void Accessibility(Subject& s, std::uint8_t what, std::uint8_t first, std::uint8_t second);
 // Painting through a QPainter onto an image: the year decides alone whether it fails.

@@ -132,14 +132,16 @@ void CheckMarks(Subject& s) {
     bool same = marks.size() == s.Marks.size();
     for (size_t i = 0; same && i < marks.size(); ++i) {
         same = marks[i].First == s.Marks[i].First && marks[i].Last == s.Marks[i].Last &&
-               marks[i].Color == s.Marks[i].Color;
+               marks[i].Color == s.Marks[i].Color && marks[i].Name == s.Marks[i].Name &&
+               marks[i].Details == s.Marks[i].Details;
     }
     if (!same) {
         Fail("Marks holds %zu marks, not the %zu accepted", marks.size(), s.Marks.size());
     }
 }
 
-void MarkDays(Subject& s, TDateTime first, TDateTime last, TColor color) {
+void MarkDays(Subject& s, TDateTime first, TDateTime last, TColor color, const QString& name,
+              const QString& details) {
     FuzzedCalendar& c = s.C();
     const bool finite = std::isfinite(first) && std::isfinite(last);
     const double from = std::floor(std::min(first, last));
@@ -149,7 +151,7 @@ void MarkDays(Subject& s, TDateTime first, TDateTime last, TColor color) {
     if (s.Recording) {
         s.Recording->Clear();
     }
-    const bool accepted = c.MarkDays(first, last, color);
+    const bool accepted = c.MarkDays(first, last, color, name, details);
     if (accepted != valid && (finite || kCheckMarksRefuseNonFiniteDates)) {
         Fail("MarkDays(%g, %g) %s", first, last, accepted ? "was accepted" : "was refused");
     }
@@ -163,7 +165,8 @@ void MarkDays(Subject& s, TDateTime first, TDateTime last, TColor color) {
     }
     if (accepted) {
         if (valid) {
-            s.Marks.push_back({static_cast<long>(from), static_cast<long>(to), color});
+            s.Marks.push_back(
+                {static_cast<long>(from), static_cast<long>(to), color, name, details});
         } else {
             // Only while non-finite dates are let through: keep the model in step, without
             // converting a value no long holds.
@@ -171,7 +174,7 @@ void MarkDays(Subject& s, TDateTime first, TDateTime last, TColor color) {
             const auto day = [](TDateTime d) {
                 return std::isfinite(d) ? static_cast<long>(std::clamp(d, -1e15, 1e15)) : 0L;
             };
-            s.Marks.push_back({day(mark.First), day(mark.Last), mark.Color});
+            s.Marks.push_back({day(mark.First), day(mark.Last), mark.Color, name, details});
         }
     }
     CheckMarks(s);

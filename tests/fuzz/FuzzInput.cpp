@@ -61,6 +61,19 @@ TDateTime MarkDate(Input& in, int year) {
 
 // ---- Font values ----
 
+QString MarkText(std::uint8_t choice) {
+    // Empty, plain, with a line break, beyond Latin-1, with markup, long.
+    static const char* const kTexts[] = {
+        "",
+        "Holiday",
+        "Trip\nto Lisbon",
+        "\xc3\x9c"
+        "ber \xe6\x97\xa5",
+        "<b>&amp;</b>",
+        "A mark whose name runs on and on, longer than any tooltip line would hold"};
+    return QString::fromUtf8(kTexts[(choice & 0x0F) % std::size(kTexts)]);
+}
+
 QString FontName(std::uint8_t choice) {
     static const char* const kNames[] = {"Arial",
                                          "Liberation Sans",

@@ -38,6 +38,8 @@ Qt::KeyboardModifiers KeysOf(std::uint8_t how);
 QString LocaleName(Input& in);
 // A date for MarkDays: near the calendar's year, one of the edges, or any double.
 TDateTime MarkDate(Input& in, int year);
+// A mark's name or details, from the low four bits.
+QString MarkText(std::uint8_t choice);
 QString FontName(std::uint8_t choice);
 int FontValue(std::uint8_t choice);
 

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -206,6 +207,31 @@ Outline OutlineByArithmetic(const PressState& s, int year, Pick pick) {
     const std::int16_t bottom = W16(top + s.RowHeight);
     return Mirror(s,
                   {{{W16(left - 1), top}, {right, top}, {right, bottom}, {W16(left - 1), bottom}}});
+}
+
+std::vector<Mark> MarksCovering(const std::vector<Mark>& marks, TDateTime date) {
+    std::vector<Mark> covering;
+    if (!std::isfinite(date) || date < 1 || date >= kLastDay + 1) {
+        return covering;
+    }
+    const auto day = static_cast<long>(std::floor(date));
+    for (const Mark& mark : marks) {
+        if (mark.First <= day && day <= mark.Last) {
+            covering.push_back(mark);
+        }
+    }
+    return covering;
+}
+
+std::optional<Mark> Accepted(const TVkYearCal::TDayMark& mark) {
+    const bool finite = std::isfinite(mark.First) && std::isfinite(mark.Last);
+    const double from = std::floor(std::min(mark.First, mark.Last));
+    const double to = std::floor(std::max(mark.First, mark.Last));
+    if (!finite || from < 1 || to > kLastDay) {
+        return std::nullopt;
+    }
+    return Mark{static_cast<long>(from), static_cast<long>(to), mark.Color, mark.Name,
+                mark.Details};
 }
 
 // The background a day's number stands on: the last mark that covers it wins.
@@ -558,6 +584,19 @@ bool LaidOut(const TVkYearCal& c, const PressState& state) {
     const long height = 12 / state.Columns * static_cast<long>(state.MonthHeight) +
                         2 * (state.VertMonthGap / 2) - state.VertMonthGap - state.VertDayGap;
     return c.Width() == width && c.Height() == height && c.size() == QSize(c.Width(), c.Height());
+}
+
+long DateByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {
+    const Pick pick = PickByArithmetic(s, x, y);
+    const int slot = s.FirstColumn(s.Year, pick.Month) + pick.Day - 1;
+    const long left = s.HorzMonthGap / 2 + (pick.Month - 1) % s.Columns * s.MonthWidth +
+                      (s.WeekColumns + slot % 7) * s.CellPitch();
+    const long top = s.VertMonthGap / 2 + (pick.Month - 1) / s.Columns * s.MonthHeight +
+                     (slot / 7 + 2) * s.RowPitch();
+    const long at = s.Unmirrored(x);
+    const bool inside =
+        at >= left && at < left + 2 * s.DigitWidth && y >= top && y < top + s.RowHeight;
+    return inside ? DayNumber(s.Year, pick.Month, pick.Day) : 0;
 }
 
 Date DateOf(long dayNumber) {

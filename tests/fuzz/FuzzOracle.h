@@ -27,6 +27,10 @@ constexpr bool kCheckHiddenCalendarTakesNoKeys = true;
 // Week numbers of December 9999 must paint when the week starts on Tuesday to Friday, whose
 // last row's Monday is in the year 10000.
 constexpr bool kCheckWeekNumbersOf9999 = true;
+// SetToday must drop a value that is neither 0, NoToday nor a day of 1..9999. Off while
+// that fault is open: the value is rounded down first, so one in (-1, 0) becomes NoToday
+// and one in (0, 1) the system date's 0.
+constexpr bool kCheckTodayDropsNonDays = false;
 
 // ---- The calendar, independently of the date routines under test ----
 
@@ -165,7 +169,16 @@ struct Mark {
     long First;
     long Last;
     TColor Color;
+    QString Name;
+    QString Details;
 };
+
+// The model's marks that cover a date, in the order given: none for a date no mark can
+// hold (not a number, before the year 1, after 9999).
+std::vector<Mark> MarksCovering(const std::vector<Mark>& marks, TDateTime date);
+// A mark as MarkDays and SetMarks take it: whole days in order, or nothing when a date is
+// refused.
+std::optional<Mark> Accepted(const TVkYearCal::TDayMark& mark);
 
 // A press meets a zero divisor before the first paint or with a font that measures
 // nothing; the calendar ignores it.
@@ -179,6 +192,8 @@ Outline OutlineByArithmetic(const PressState& s, int year, Pick pick);
 // The layout of the last paint is that of the current properties and fits in 16 bits, so
 // a day's cell lies inside the control and its middle names it.
 bool LaidOut(const TVkYearCal& c, const PressState& state);
+// The day whose two-digit number box holds the point of a laid-out calendar, else 0.
+long DateByArithmetic(const PressState& s, std::int16_t x, std::int16_t y);
 
 // ---- What the recording device saw of the last paint ----
 

@@ -52,7 +52,7 @@ namespace {
 
 // Enough for presses between property changes; more only slows every input down.
 constexpr int kMaxSteps = 32;
-constexpr int kOperations = 33;
+constexpr int kOperations = 40;
 
 // The two calendars of an input, and the recording device's "8".
 struct Calendars {
@@ -91,12 +91,15 @@ void Start(Calendars& all, Input& in) {
     Connect(shown, shownHandlers, columnsOnClick);
     Connect(recorded, recordedHandlers, columnsOnClick);
 
-    Accessor(shown, shownYear != shown.C().Year(), [&](TVkYearCal& c) { c.SetYear(shownYear); });
-    Accessor(recorded, false, [&](TVkYearCal& c) { c.SetYear(recordedYear); });
+    Property(shown, shownYear != shown.C().Year(), StoredYear(shownYear) != shown.C().Year(),
+             [&](TVkYearCal& c) { c.SetYear(shownYear); });
+    Property(recorded, recordedYear != recorded.C().Year(),
+             StoredYear(recordedYear) != recorded.C().Year(),
+             [&](TVkYearCal& c) { c.SetYear(recordedYear); });
     if (recorded.C().Year() == shown.C().Year()) {
         // Two calendars of the same year would not tell their Februaries apart.
         const std::int16_t other = shown.C().Year() == 2000 ? 1999 : 2000;
-        Accessor(recorded, false, [&](TVkYearCal& c) { c.SetYear(other); });
+        Property(recorded, true, [&](TVkYearCal& c) { c.SetYear(other); });
     }
     CheckPainted(shown);
 }
@@ -107,7 +110,8 @@ bool LayoutStatement(Calendars&, Subject& s, int kind, Input& in) {
     switch (kind) {
         case 0: {
             const std::int16_t value = in.Take<std::int16_t>();
-            Accessor(s, value != c.Year(), [&](TVkYearCal& t) { t.SetYear(value); });
+            Property(s, value != c.Year(), StoredYear(value) != c.Year(),
+                     [&](TVkYearCal& t) { t.SetYear(value); });
             break;
         }
         case 1: {
@@ -115,41 +119,41 @@ bool LayoutStatement(Calendars&, Subject& s, int kind, Input& in) {
             const bool accepted =
                 value != c.NumColumns() &&
                 (value == 1 || value == 2 || value == 3 || value == 4 || value == 6);
-            Accessor(s, accepted, [&](TVkYearCal& t) { t.SetNumColumns(value); });
+            Property(s, accepted, [&](TVkYearCal& t) { t.SetNumColumns(value); });
             break;
         }
         case 2: {
             const std::uint8_t value = in.Take<std::uint8_t>();
-            Accessor(s, value != c.VertDayGap() && value <= 50,
+            Property(s, value != c.VertDayGap() && value <= 50,
                      [&](TVkYearCal& t) { t.SetVertDayGap(value); });
             break;
         }
         case 3: {
             const std::uint8_t value = in.Take<std::uint8_t>();
-            Accessor(s, value != c.HorzDayGap() && value >= 1,
+            Property(s, value != c.HorzDayGap() && value >= 1,
                      [&](TVkYearCal& t) { t.SetHorzDayGap(value); });
             break;
         }
         case 4: {
             const std::uint8_t value = in.Take<std::uint8_t>();
-            Accessor(s, value != c.VertMonthGap() && value >= 1,
+            Property(s, value != c.VertMonthGap() && value >= 1,
                      [&](TVkYearCal& t) { t.SetVertMonthGap(value); });
             break;
         }
         case 5: {
             const std::uint8_t value = in.Take<std::uint8_t>();
-            Accessor(s, value != c.HorzMonthGap() && value >= 1,
+            Property(s, value != c.HorzMonthGap() && value >= 1,
                      [&](TVkYearCal& t) { t.SetHorzMonthGap(value); });
             break;
         }
         case 7: {
             const bool value = (in.Take<std::uint8_t>() & 1) != 0;
-            Accessor(s, value != c.Lines(), [&](TVkYearCal& t) { t.SetLines(value); });
+            Property(s, value != c.Lines(), [&](TVkYearCal& t) { t.SetLines(value); });
             break;
         }
         case 8: {
             const bool value = (in.Take<std::uint8_t>() & 1) != 0;
-            Accessor(s, value != c.DisplayYear(), [&](TVkYearCal& t) { t.SetDisplayYear(value); });
+            Property(s, value != c.DisplayYear(), [&](TVkYearCal& t) { t.SetDisplayYear(value); });
             break;
         }
 
@@ -168,23 +172,23 @@ bool ColourStatement(Calendars&, Subject& s, int kind, Input& in) {
             const TColor color = in.Take<std::int32_t>();
             switch (which % 6) {
                 case 0:
-                    Accessor(s, color != c.MonthColor(),
+                    Property(s, color != c.MonthColor(),
                              [&](TVkYearCal& t) { t.SetMonthColor(color); });
                     break;
                 case 1:
-                    Accessor(s, color != c.SundayColor(),
+                    Property(s, color != c.SundayColor(),
                              [&](TVkYearCal& t) { t.SetSundayColor(color); });
                     break;
                 case 2:
-                    Accessor(s, color != c.WeekColor(),
+                    Property(s, color != c.WeekColor(),
                              [&](TVkYearCal& t) { t.SetWeekColor(color); });
                     break;
                 case 3:
-                    Accessor(s, color != c.CurDayColor(),
+                    Property(s, color != c.CurDayColor(),
                              [&](TVkYearCal& t) { t.SetCurDayColor(color); });
                     break;
                 case 4:
-                    Accessor(s, color != c.LineColor(),
+                    Property(s, color != c.LineColor(),
                              [&](TVkYearCal& t) { t.SetLineColor(color); });
                     break;
                 default:
@@ -200,7 +204,7 @@ bool ColourStatement(Calendars&, Subject& s, int kind, Input& in) {
         }
         case 25: {
             const TColor color = in.Take<std::int32_t>();
-            Accessor(s, color != c.WeekNumberColor(),
+            Property(s, color != c.WeekNumberColor(),
                      [&](TVkYearCal& t) { t.SetWeekNumberColor(color); });
             break;
         }
@@ -310,7 +314,7 @@ bool OptionStatement(Calendars&, Subject& s, int kind, Input& in) {
         case 21: {
             const bool value = (in.Take<std::uint8_t>() & 1) != 0;
             const bool ends = c.KeyboardNavigation() && !value;
-            Accessor(s, value != c.KeyboardNavigation(),
+            Property(s, value != c.KeyboardNavigation(),
                      [&](TVkYearCal& t) { t.SetKeyboardNavigation(value); });
             // setFocus gives focus whatever the policy; ending keyboard use takes it away.
             if (c.KeyboardNavigation() != value || (ends && c.hasFocus())) {
@@ -320,7 +324,7 @@ bool OptionStatement(Calendars&, Subject& s, int kind, Input& in) {
         }
         case 22: {
             const QString name = LocaleName(in);
-            Accessor(s, name != c.Locale(), [&](TVkYearCal& t) { t.SetLocale(name); });
+            Property(s, name != c.Locale(), [&](TVkYearCal& t) { t.SetLocale(name); });
             if (c.Locale() != name) {
                 Fail("Locale reads \"%s\" after a write of \"%s\"", qPrintable(c.Locale()),
                      qPrintable(name));
@@ -331,13 +335,13 @@ bool OptionStatement(Calendars&, Subject& s, int kind, Input& in) {
             // Mostly near the range 1..7; any int when the top bit is set.
             const std::uint8_t choice = in.Take<std::uint8_t>();
             const int value = (choice & 0x80) != 0 ? in.Take<std::int32_t>() : (choice & 0x0F) - 3;
-            Accessor(s, value != c.FirstDayOfWeek() && value >= 1 && value <= 7,
+            Property(s, value != c.FirstDayOfWeek() && value >= 1 && value <= 7,
                      [&](TVkYearCal& t) { t.SetFirstDayOfWeek(value); });
             break;
         }
         case 24: {
             const bool value = (in.Take<std::uint8_t>() & 1) != 0;
-            Accessor(s, value != c.WeekNumbers(), [&](TVkYearCal& t) { t.SetWeekNumbers(value); });
+            Property(s, value != c.WeekNumbers(), [&](TVkYearCal& t) { t.SetWeekNumbers(value); });
             break;
         }
 
@@ -362,6 +366,30 @@ bool MarksStatement(Calendars&, Subject& s, int kind, Input& in) {
             Accessor(s, !c.Marks().empty(), [](TVkYearCal& t) { t.ClearMarks(); });
             s.Marks.clear();
             CheckMarks(s);
+            break;
+        case 33: {
+            const TDateTime first = MarkDate(in, c.Year());
+            const TDateTime last = MarkDate(in, c.Year());
+            const TColor color = in.Take<std::int32_t>();
+            const std::uint8_t texts = in.Take<std::uint8_t>();
+            MarkDays(s, first, last, color, MarkText(texts), MarkText(texts >> 4));
+            break;
+        }
+        case 34: {
+            std::vector<TVkYearCal::TDayMark> marks(in.Take<std::uint8_t>() % 5);
+            for (TVkYearCal::TDayMark& mark : marks) {
+                mark.First = MarkDate(in, c.Year());
+                mark.Last = MarkDate(in, c.Year());
+                mark.Color = in.Take<std::int32_t>();
+                const std::uint8_t texts = in.Take<std::uint8_t>();
+                mark.Name = MarkText(texts);
+                mark.Details = MarkText(texts >> 4);
+            }
+            SetMarks(s, marks);
+            break;
+        }
+        case 35:
+            MarksOn(s, MarkDate(in, c.Year()));
             break;
 
         default:
@@ -431,6 +459,44 @@ bool OtherStatement(Calendars& all, Subject& s, int kind, Input& in) {
     return true;
 }
 
+// The hit test, the day painted as today, tooltips and the pointer over the window.
+bool QueryStatement(Calendars& all, Subject& s, int kind, Input& in) {
+    FuzzedCalendar& c = s.C();
+    switch (kind) {
+        case 36: {
+            // Mostly on the calendar; anywhere when the top bit is set.
+            const std::uint8_t how = in.Take<std::uint8_t>();
+            const std::int16_t x = in.Take<std::int16_t>();
+            const std::int16_t y = in.Take<std::int16_t>();
+            DateAt(s, (how & 0x80) != 0 ? QPoint(x, y) : Within(x, y, c.size()));
+            break;
+        }
+        case 37: {
+            const std::uint8_t choice = in.Take<std::uint8_t>();
+            const TDateTime day = choice == 0   ? 0
+                                  : choice == 1 ? TVkYearCal::NoToday
+                                                : MarkDate(in, c.Year());
+            SetToday(s, day);
+            break;
+        }
+        case 38: {
+            const bool value = (in.Take<std::uint8_t>() & 1) != 0;
+            // Tooltips change nothing painted.
+            Property(s, false, value != c.DayHints(), [&](TVkYearCal& t) { t.SetDayHints(value); });
+            break;
+        }
+        case 39: {
+            const std::int16_t x = in.Take<std::int16_t>();
+            const std::int16_t y = in.Take<std::int16_t>();
+            Hover(all.Shown, QPoint(x, y));
+            break;
+        }
+        default:
+            return false;
+    }
+    return true;
+}
+
 // Lets go of every button, so the next input starts with none held, and checks the
 // errors reported.
 void Finish(Calendars& all) {
@@ -469,7 +535,7 @@ void Run(Input& in) {
         const bool done = LayoutStatement(all, s, kind, in) || ColourStatement(all, s, kind, in) ||
                           FontStatement(all, s, kind, in) || MouseStatement(all, s, kind, in) ||
                           OptionStatement(all, s, kind, in) || MarksStatement(all, s, kind, in) ||
-                          OtherStatement(all, s, kind, in);
+                          OtherStatement(all, s, kind, in) || QueryStatement(all, s, kind, in);
         if (!done) {
             Fail("statement %d has no driver", kind);
         }
