@@ -67,8 +67,7 @@ QString MarkText(std::uint8_t choice) {
         "",
         "Holiday",
         "Trip\nto Lisbon",
-        "\xc3\x9c"
-        "ber \xe6\x97\xa5",
+        "\u00dcber \u65e5",
         "<b>&amp;</b>",
         "A mark whose name runs on and on, longer than any tooltip line would hold"};
     return QString::fromUtf8(kTexts[(choice & 0x0F) % std::size(kTexts)]);
