@@ -22,6 +22,7 @@ namespace fuzz {
 QWidget* g_window = nullptr;
 std::vector<QString>* g_errors = nullptr;
 int g_clock = 1;
+QPoint g_pointer;
 
 namespace {
 
@@ -341,6 +342,7 @@ void RecordedPaint(Subject& s, std::int16_t charWidth, std::int16_t charHeight) 
 void SendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at,
                Qt::KeyboardModifiers keys) {
     QWindow* window = g_window->windowHandle();
+    g_pointer = at;
     qt_handleMouseEvent(window, QPointF(at), window->mapToGlobal(QPointF(at)), held, button, type,
                         keys, g_clock);
 }

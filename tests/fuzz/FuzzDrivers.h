@@ -2,6 +2,7 @@
 // The fuzz target's drivers: the calendar shown on a window, pressed and typed on through
 // Qt's own input, and the calendar painted on the recording device, whose platform calls
 // are made directly; each checked against the oracle as it goes.
+#include <QEvent>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -120,6 +121,9 @@ struct Subject {
 extern QWidget* g_window;
 extern std::vector<QString>* g_errors;
 extern int g_clock;
+// Where the last mouse event given to Qt put the pointer, in the window; kept from one
+// input to the next, as Qt keeps it.
+extern QPoint g_pointer;
 
 // Connects the handlers the input asks for: bits of Assigned.
 void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns);
@@ -189,6 +193,9 @@ inline int StoredYear(std::int16_t value) {
 void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y, bool second);
 void RecordedRelease(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y);
 void RecordedPaint(Subject& s, std::int16_t charWidth, std::int16_t charHeight);
+// Mouse input through the window, as the window system gives it.
+void SendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at,
+               Qt::KeyboardModifiers keys);
 // The point moved into the area by whole widths and heights, when the area has any.
 QPoint Within(int x, int y, QSize area);
 // A press through the window. A quick one follows the last press closely enough for Qt to

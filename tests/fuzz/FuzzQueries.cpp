@@ -1,15 +1,9 @@
 // The drivers of the calendar's newer API: named marks set all at once and asked for by
 // day, the public hit test and day rectangles, the day painted as today, and the pointer
 // followed over the window.
-#include <QWindow>
 #include <cmath>
 
 #include "FuzzDrivers.h"
-
-// Qt's entry for mouse input from the window system (see FuzzDrivers.cpp).
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace fuzz {
 
@@ -146,10 +140,11 @@ void Hover(Subject& s, QPoint at) {
     at = Within(at.x(), at.y(), g_window->size());
     const TDateTime before = s.Hovered;
     const int hovers = s.Hovers;
-    QWindow* window = g_window->windowHandle();
-    qt_handleMouseEvent(window, QPointF(at), window->mapToGlobal(QPointF(at)), Qt::NoButton,
-                        Qt::NoButton, QEvent::MouseMove, Qt::NoModifier, ++g_clock);
-    if ((s.Handlers & kOnDayHover) == 0) {
+    // Qt drops a move to where the pointer already is; the calendar then hears of none.
+    const bool moves = at != g_pointer;
+    ++g_clock;
+    SendMouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at, Qt::NoModifier);
+    if ((s.Handlers & kOnDayHover) == 0 || !moves) {
         return;
     }
     // Off the calendar, or on a calendar that takes no mouse input, the pointer is off
