@@ -29,6 +29,11 @@
 // right-to-left locale mirrors the expected picture, presses, outlines and the keyboard's
 // Left and Right across the control's width.
 //
+// SetMarks and MarksOn follow a model of the marks taken; DateAt names the day whose
+// number box holds the point and changes nothing; OnDayHover reports DateAt of the pointer
+// as it moves through the window; a property write emits its change signal once for a
+// value it takes, and never for one equal or refused.
+//
 // FuzzInput decodes the bytes, FuzzOracle works out what the calendar must show and do,
 // FuzzDrivers presses both calendars and FuzzFeatures drives keys, focus, marks, the
 // accessible tree and other devices; this file runs an input's statements.
