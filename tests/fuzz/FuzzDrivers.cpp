@@ -1,0 +1,535 @@
+// The drivers of mouse input: the recorded calendar's platform calls made directly, the
+// shown calendar's presses given to Qt as the window system would.
+#include <QFontMetrics>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
+
+#include "FuzzDrivers.h"
+#include "ImageDevice.h"
+#include "YearCalTables.h"
+
+// Qt's entry for mouse input from the window system, exported by Qt GUI and declared the
+// same way by QTest's mouse functions. Input given to it takes Qt's real path.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+
+namespace fuzz {
+
+QWidget* g_window = nullptr;
+std::vector<QString>* g_errors = nullptr;
+int g_clock = 1;
+QPoint g_pointer;
+
+namespace {
+
+// Counts every change signal of the published properties.
+void CountChanges(Subject& s) {
+    FuzzedCalendar* c = s.Calendar.get();
+    int* changes = &s.Changes;
+    const auto count = [changes] { ++*changes; };
+    QObject::connect(c, &TVkYearCal::DisplayYearChanged, count);
+    QObject::connect(c, &TVkYearCal::MonthColorChanged, count);
+    QObject::connect(c, &TVkYearCal::SundayColorChanged, count);
+    QObject::connect(c, &TVkYearCal::WeekColorChanged, count);
+    QObject::connect(c, &TVkYearCal::CurDayColorChanged, count);
+    QObject::connect(c, &TVkYearCal::LineColorChanged, count);
+    QObject::connect(c, &TVkYearCal::NumColumnsChanged, count);
+    QObject::connect(c, &TVkYearCal::YearChanged, count);
+    QObject::connect(c, &TVkYearCal::VertDayGapChanged, count);
+    QObject::connect(c, &TVkYearCal::HorzDayGapChanged, count);
+    QObject::connect(c, &TVkYearCal::VertMonthGapChanged, count);
+    QObject::connect(c, &TVkYearCal::HorzMonthGapChanged, count);
+    QObject::connect(c, &TVkYearCal::LinesChanged, count);
+    QObject::connect(c, &TVkYearCal::KeyboardNavigationChanged, count);
+    QObject::connect(c, &TVkYearCal::LocaleChanged, count);
+    QObject::connect(c, &TVkYearCal::FirstDayOfWeekChanged, count);
+    QObject::connect(c, &TVkYearCal::WeekNumbersChanged, count);
+    QObject::connect(c, &TVkYearCal::WeekNumberColorChanged, count);
+    QObject::connect(c, &TVkYearCal::DayHintsChanged, count);
+}
+
+}  // namespace
+
+void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns) {
+    s.Handlers = handlers;
+    FuzzedCalendar* c = s.Calendar.get();
+    Events* seen = &s.Seen;
+    CountChanges(s);
+    if (handlers & kOnDayHover) {
+        Subject* subject = &s;
+        QObject::connect(c, &TVkYearCal::OnDayHover, [subject](TObject*, TDateTime date) {
+            subject->Hovered = date;
+            ++subject->Hovers;
+        });
+    }
+    if (handlers & kOnMouseDown) {
+        QObject::connect(c, &TVkYearCal::OnMouseDown,
+                         [seen](TObject*, TMouseButton button, TShiftState shift, std::int16_t x,
+                                std::int16_t y, TDateTime date) {
+                             ++seen->Downs;
+                             seen->DownButton = button;
+                             seen->DownShift = shift;
+                             seen->DownX = x;
+                             seen->DownY = y;
+                             seen->DownDate = date;
+                         });
+    }
+    if (handlers & (kOnClick | kClickSetsColumns)) {
+        const bool sets = (handlers & kClickSetsColumns) != 0;
+        QObject::connect(c, &TVkYearCal::OnClick,
+                         [seen, c, sets, columns](TObject*, TDateTime date) {
+                             ++seen->Clicks;
+                             seen->ClickDate = date;
+                             if (sets) {
+                                 c->SetNumColumns(columns);
+                             }
+                         });
+        s.Handlers |= kOnClick;
+    }
+    if (handlers & kOnDblClick) {
+        QObject::connect(c, &TVkYearCal::OnDblClick, [seen](TObject*, TDateTime date) {
+            ++seen->DblClicks;
+            seen->DblClickDate = date;
+        });
+    }
+    if (handlers & kOnMouseUp) {
+        QObject::connect(c, &TVkYearCal::OnMouseUp,
+                         [seen](TObject*, TMouseButton button, TShiftState, std::int16_t x,
+                                std::int16_t y, TDateTime date) {
+                             ++seen->Ups;
+                             seen->UpButton = button;
+                             seen->UpX = x;
+                             seen->UpY = y;
+                             seen->UpDate = date;
+                         });
+    }
+}
+
+// After anything that may have painted: a paint sizes the control to its grid from the
+// metrics it measured in the control's font, and leaves February's length for its year
+// in the shared table.
+void CheckPainted(Subject& s) {
+    TVkYearCal& c = s.C();
+    const int paints = ControlPrivate(c).PaintCount();
+    if (paints == s.PaintsSeen) {
+        return;
+    }
+    s.PaintsSeen = paints;
+    if (s.OnSurface) {
+        const QFontMetrics metrics(ImageDevice::QtFont(c.Font()->Description()));
+        if (Private(c).RowHeight != W16(metrics.height()) ||
+            Private(c).DigitWidth != W16(metrics.horizontalAdvance(QStringLiteral("8")))) {
+            Fail("the paint measured %d by %d, not the \"8\" of the calendar's font",
+                 Private(c).DigitWidth, Private(c).RowHeight);
+        }
+    }
+    const PressState m = PressState::Of(c);
+    if (m.MonthWidth !=
+            W16((2 * m.DigitWidth + m.HorzDayGap) * (7 + m.WeekColumns) + m.HorzMonthGap) ||
+        m.MonthHeight != W16((m.VertDayGap + m.RowHeight) * 8 + m.VertMonthGap)) {
+        Fail("months of %d by %d from digits of %d by %d", m.MonthWidth, m.MonthHeight,
+             m.DigitWidth, m.RowHeight);
+    }
+    const int rows = 12 / m.Columns;
+    const std::int16_t height =
+        W16(rows * m.MonthHeight + 2 * (m.VertMonthGap / 2) - m.VertMonthGap - m.VertDayGap);
+    const std::int16_t width =
+        W16(m.Columns * m.MonthWidth + 2 * (m.HorzMonthGap / 2) - m.HorzMonthGap - m.HorzDayGap);
+    if (c.Width() != width || c.Height() != height) {
+        Fail("painted at %d by %d, sized %d by %d", width, height, c.Width(), c.Height());
+    }
+    if (DaysPerMonth[2] != (IsLeap(c.Year()) ? 29 : 28)) {
+        Fail("after a paint of %d February has %d days", c.Year(), DaysPerMonth[2]);
+    }
+}
+
+// What a press must have done once it is known to have reached MouseDown and its year can
+// be encoded; gives the outline a left press draws.
+std::optional<Outline> CheckReachedPress(Subject& s, const PressState& state, TDateTime before,
+                                         TMouseButton button, std::int16_t x, std::int16_t y) {
+    TVkYearCal& c = s.C();
+    if (!s.PicksDates() || !Placeable(state)) {
+        if (c.SelectedDate() != before || s.Seen.Downs != 0) {
+            Fail("a press at (%d, %d) was placed although nothing asks for it or it cannot be", x,
+                 y);
+        }
+        return std::nullopt;
+    }
+    const Pick pick = PickByArithmetic(state, x, y);
+    const auto expected = static_cast<TDateTime>(DayNumber(state.Year, pick.Month, pick.Day));
+    if (c.SelectedDate() != expected) {
+        Fail("a press at (%d, %d) gave day number %.0f, not %d/%d/%d", x, y, c.SelectedDate(),
+             pick.Day, pick.Month, state.Year);
+    }
+    if ((s.Handlers & kOnMouseDown) != 0 &&
+        (s.Seen.Downs != 1 || s.Seen.DownDate != expected || s.Seen.DownButton != button ||
+         s.Seen.DownX != x || s.Seen.DownY != y)) {
+        Fail("OnMouseDown did not report the press at (%d, %d) with its date", x, y);
+    }
+    std::optional<Outline> outline;
+    if (button == mbLeft) {
+        outline = OutlineByArithmetic(state, state.Year, pick);
+    }
+    // Where the recording shows the days, the press names the day drawn there.
+    const std::optional<Picture>& picture = s.LastPicture;
+    if (picture && picture->Readable && picture->PaintedWith == state && x >= 0 &&
+        x < picture->Width && y >= 0 && y < picture->Height) {
+        const Pick drawn = PickFromPicture(*picture, x, y);
+        if (drawn.Month != pick.Month || drawn.Day != pick.Day) {
+            Fail("a press at (%d, %d) named %d/%d where %d/%d is drawn", x, y, pick.Day, pick.Month,
+                 drawn.Day, drawn.Month);
+        }
+        if (outline && *outline != OutlineFromPicture(*picture, drawn)) {
+            Fail("the outline of %d/%d does not frame the cell where it is drawn", drawn.Day,
+                 drawn.Month);
+        }
+    }
+    return outline;
+}
+
+// A press in a year that cannot be encoded fails wherever the metrics can place it, and the
+// platform cancels a failed left press at once.
+bool PressMustFail(const Subject& s, const PressState& state) {
+    return s.PicksDates() && Placeable(state) && !Encodable(state.Year);
+}
+
+// ---- The recorded calendar: the platform's calls made directly ----
+
+void CheckRecordedOutline(Subject& s, const std::optional<Outline>& expected, const char* when) {
+    const std::vector<RecordingDevice::Call> drawn =
+        s.Recording->CallsOf(RecordingDevice::Kind::Polyline);
+    if (!expected) {
+        if (!drawn.empty()) {
+            Fail("%s drew an outline", when);
+        }
+        return;
+    }
+    if (drawn.size() != 1 || drawn[0].Mode != pmXor ||
+        !std::equal(drawn[0].Points.begin(), drawn[0].Points.end(), expected->begin(),
+                    expected->end())) {
+        Fail("%s did not draw the day's outline with exclusive-or", when);
+    }
+}
+
+void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y, bool second) {
+    FuzzedCalendar& c = s.C();
+    if (button == mbLeft && s.LeftHeld) {
+        RecordedRelease(s, mbLeft, x, y);
+    }
+    s.LastPress = QPoint(x, y);
+    const PressState state = PressState::Of(c);
+    const TDateTime before = c.SelectedDate();
+    TShiftState shift = button == mbLeft ? ssLeft : button == mbRight ? ssRight : ssMiddle;
+    s.Recording->Clear();
+    s.Seen = {};
+    if (button == mbLeft) {
+        s.LeftHeld = true;
+        s.Captured = true;
+        s.ClickMark = !second;
+    }
+    if (second) {
+        shift |= ssDouble;
+        c.DblClick();
+        const int expected = (s.Handlers & kOnDblClick) != 0 && s.LastPlaced.value_or(false);
+        if (s.Seen.DblClicks != expected || (expected && s.Seen.DblClickDate != before)) {
+            Fail(
+                "a double click gave %d OnDblClick for %d, or with another date than the first "
+                "press's",
+                s.Seen.DblClicks, expected);
+        }
+    }
+    bool failed = false;
+    try {
+        c.MouseDown(button, shift, x, y);
+    } catch (const EConvertError&) {
+        failed = true;
+    }
+    if (failed != PressMustFail(s, state)) {
+        Fail("a press at (%d, %d) in year %d %s", x, y, state.Year,
+             failed ? "failed" : "did not fail");
+    }
+    // A press that names no day gives no click events either.
+    s.LastPlaced = !failed && s.PicksDates() && Placeable(state);
+    if (failed) {
+        if (c.SelectedDate() != before || s.Seen.Downs != 0) {
+            Fail("a failed press changed SelectedDate or reached OnMouseDown");
+        }
+        CheckRecordedOutline(s, std::nullopt, "a failed press");
+        if (button == mbLeft) {
+            s.Captured = false;
+            s.ClickMark = false;
+            s.OutlinePending = false;
+            c.MouseUp(mbLeft, 0, -1, -1);
+            CheckRecordedOutline(s, std::nullopt, "the cancel of a failed press");
+        }
+        return;
+    }
+    const std::optional<Outline> outline =
+        Encodable(state.Year) ? CheckReachedPress(s, state, before, button, x, y) : std::nullopt;
+    CheckRecordedOutline(s, outline, "a press");
+    if (*s.LastPlaced) {
+        s.Selected = Subject::Selection{state.Year, PickByArithmetic(state, x, y)};
+    }
+    if (button == mbLeft) {
+        s.OutlinePending = outline.has_value();
+    }
+}
+
+void RecordedRelease(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y) {
+    FuzzedCalendar& c = s.C();
+    const bool inside = x >= 0 && x < c.Width() && y >= 0 && y < c.Height();
+    if (!s.Captured && !inside) {
+        return;  // it goes to whatever is under the mouse
+    }
+    s.Recording->Clear();
+    s.Seen = {};
+    const bool click = button == mbLeft && s.ClickMark && inside;
+    if (button == mbLeft) {
+        s.LeftHeld = false;
+        s.Captured = false;
+        s.ClickMark = false;
+    }
+    if (click) {
+        c.Click();
+    }
+    const int clicks = click && (s.Handlers & kOnClick) != 0 && s.LastPlaced.value_or(false);
+    if (s.Seen.Clicks != clicks || (clicks && s.Seen.ClickDate != c.SelectedDate())) {
+        Fail("a release gave %d OnClick for %d, or with another date", s.Seen.Clicks, clicks);
+    }
+    c.MouseUp(button, 0, x, y);
+    std::optional<Outline> expected;
+    if (button == mbLeft && s.OutlinePending) {
+        // Where the press drew it, unless the layout or SelectedDate changed in between.
+        expected = OutlineByArithmetic(PressState::Of(c), s.Selected->Year, s.Selected->Day);
+        s.OutlinePending = false;
+    }
+    CheckRecordedOutline(s, expected, "a release");
+    if (s.Seen.Ups > 0 && (s.Seen.UpDate != c.SelectedDate() || s.Seen.UpButton != button ||
+                           s.Seen.UpX != x || s.Seen.UpY != y)) {
+        Fail("OnMouseUp did not report the release as it came");
+    }
+}
+
+void RecordedPaint(Subject& s, std::int16_t charWidth, std::int16_t charHeight) {
+    FuzzedCalendar& c = s.C();
+    s.Recording->Clear();
+    bool failed = false;
+    try {
+        ControlPrivate(c).PaintTo(*s.Recording);
+    } catch (const EConvertError&) {
+        failed = true;
+    }
+    if (!PaintFailedRight(c, failed)) {
+        Fail("a paint of %d %s", c.Year(), failed ? "failed" : "did not fail");
+    }
+    if (Private(c).DigitWidth != charWidth || Private(c).RowHeight != charHeight) {
+        Fail("the paint measured %d by %d on a device whose \"8\" is %d by %d",
+             Private(c).DigitWidth, Private(c).RowHeight, charWidth, charHeight);
+    }
+    CheckPainted(s);
+    s.LastPicture.reset();
+    if (!failed) {
+        s.LastPicture = ReadPicture(*s.Recording, c, s.Marks);
+    }
+}
+
+// ---- The shown calendar: input through the window ----
+
+void SendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at,
+               Qt::KeyboardModifiers keys) {
+    QWindow* window = g_window->windowHandle();
+    g_pointer = at;
+    qt_handleMouseEvent(window, QPointF(at), window->mapToGlobal(QPointF(at)), held, button, type,
+                        keys, g_clock);
+}
+
+// The point moved into the area by whole widths and heights, when the area has any.
+QPoint Within(int x, int y, QSize area) {
+    const auto wrap = [](int v, int size) { return size > 0 ? ((v % size) + size) % size : v; };
+    return QPoint(wrap(x, area.width()), wrap(y, area.height()));
+}
+
+Qt::MouseButton QtButton(TMouseButton button) {
+    switch (button) {
+        case mbRight:
+            return Qt::RightButton;
+        case mbMiddle:
+            return Qt::MiddleButton;
+        default:
+            return Qt::LeftButton;
+    }
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers keys, Qt::MouseButtons held) {
+    const std::pair<bool, TShiftStateMember> members[] = {
+        {keys.testFlag(Qt::ShiftModifier), ssShift},  {keys.testFlag(Qt::AltModifier), ssAlt},
+        {keys.testFlag(Qt::ControlModifier), ssCtrl}, {held.testFlag(Qt::LeftButton), ssLeft},
+        {held.testFlag(Qt::RightButton), ssRight},    {held.testFlag(Qt::MiddleButton), ssMiddle}};
+    TShiftState shift = 0;
+    for (const auto& [on, member] : members) {
+        if (on) {
+            shift |= member;
+        }
+    }
+    return shift;
+}
+
+// What OnMouseDown reported of a press through the window: its keys and buttons, and
+// whether it was the second press of a double click, which reports the first's date.
+void CheckShownDown(const Subject& s, Qt::KeyboardModifiers keys, bool quick, TDateTime before) {
+    const TShiftState expected = ShiftOf(keys, s.Held);
+    const bool twice = (s.Seen.DownShift & ssDouble) != 0;
+    if ((s.Seen.DownShift & ~ssDouble) != expected || (twice && !quick)) {
+        Fail("OnMouseDown reported keys and buttons %#x for %#x", s.Seen.DownShift, expected);
+    }
+    const int dblClicks = (s.Handlers & kOnDblClick) != 0 && s.LastPlaced.value_or(false);
+    if (twice && s.LastPlaced &&
+        (s.Seen.DblClicks != dblClicks || (dblClicks && s.Seen.DblClickDate != before))) {
+        Fail(
+            "a double click gave %d OnDblClick for %d, or with another date than the first "
+            "press's",
+            s.Seen.DblClicks, dblClicks);
+    }
+}
+
+// A press through the window. A quick one follows the last press closely enough for Qt to
+// make it the second press of a double click when it is near and of the same button.
+void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys,
+                bool quick) {
+    FuzzedCalendar& c = s.C();
+    const Qt::MouseButton qtButton = QtButton(button);
+    if (s.Held & qtButton) {
+        ShownRelease(s, button, at, keys);
+    }
+    const bool initial = s.Held == Qt::NoButton;
+    if (initial) {
+        // Outside a grab the mouse is somewhere on the window.
+        at = Within(at.x(), at.y(), g_window->size());
+    }
+    const std::int16_t x = W16(at.x() - c.x());
+    const std::int16_t y = W16(at.y() - c.y());
+    const bool takesInput = c.isVisible() && c.isEnabled();
+    const bool over = c.geometry().contains(at);
+    PressState state = PressState::Of(c);
+    const TDateTime before = c.SelectedDate();
+    const QImage surface = ControlPrivate(c).Surface();
+    const QPoint origin = ControlPrivate(c).SurfaceOrigin();
+    const int paints = ControlPrivate(c).PaintCount();
+    s.Seen = {};
+
+    s.LastPress = at;
+    s.Held |= qtButton;
+    g_clock += quick ? 1 : 10000;
+    SendMouse(QEvent::MouseButtonPress, qtButton, s.Held, at, keys);
+    if (ControlPrivate(c).PaintCount() != paints) {
+        // A press that gives a calendar for keys focus repaints it before the press is
+        // handled: a font changed since the last paint then measures anew, and the press
+        // names the day of that layout.
+        state = PressState::Of(c);
+    }
+
+    // Outside a grab Qt gives the press to the widget under the mouse; within one, to the
+    // widget that took the first press, which only OnMouseDown or a new date can tell.
+    const bool mustReach = initial && takesInput && over;
+    const bool mustMiss = initial && !mustReach;
+    if (mustMiss && (s.Seen.Downs != 0 || s.Seen.Ups != 0 || c.SelectedDate() != before)) {
+        Fail("a press at (%d, %d) reached a calendar that is hidden, disabled or elsewhere", at.x(),
+             at.y());
+    }
+    const bool reached = mustReach || s.Seen.Downs > 0 || c.SelectedDate() != before;
+    if (s.Seen.Downs > 0) {
+        CheckShownDown(s, keys, quick, before);
+    }
+    std::optional<Outline> outline;
+    if (reached && PressMustFail(s, state)) {
+        if (c.SelectedDate() != before || s.Seen.Downs != 0) {
+            Fail("a press in year %d named a day", state.Year);
+        }
+        if (mustReach && button == mbLeft && (s.Handlers & kOnMouseUp) != 0 &&
+            (s.Seen.Ups != 1 || s.Seen.UpX != -1 || s.Seen.UpY != -1 || s.Seen.UpDate != before)) {
+            Fail("a failed left press was not cancelled with a release at (-1, -1)");
+        }
+    } else if (reached && Encodable(state.Year)) {
+        outline = CheckReachedPress(s, state, before, button, x, y);
+    }
+    s.LastPlaced.reset();
+    if (reached) {
+        s.LastPlaced = s.PicksDates() && Placeable(state) && Encodable(state.Year);
+    }
+    // The surface changes by the outline of a placed left press, and by nothing else.
+    if (ControlPrivate(c).PaintCount() == paints && (mustReach || mustMiss || s.Seen.Downs > 0) &&
+        !DiffersByOutline(surface, ControlPrivate(c).Surface(), origin, outline)) {
+        Fail("a press at (%d, %d) changed the surface other than by its outline", at.x(), at.y());
+    }
+    if (button == mbLeft) {
+        s.BeforeLeftPress = Subject::Snapshot{surface, origin, paints, s.Routing, c.SelectedDate()};
+        s.ClickDue = mustReach && outline && (s.Handlers & kOnClick) != 0 && !quick;
+        s.SecondPress = (s.Seen.DownShift & ssDouble) != 0 || s.Seen.DblClicks > 0;
+    } else {
+        // A later press decides whether the release clicks.
+        s.ClickDue = false;
+    }
+}
+
+void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys) {
+    FuzzedCalendar& c = s.C();
+    const Qt::MouseButton qtButton = QtButton(button);
+    if (!(s.Held & qtButton)) {
+        return;
+    }
+    const std::int16_t x = W16(at.x() - c.x());
+    const std::int16_t y = W16(at.y() - c.y());
+    const bool inside = x >= 0 && x < c.Width() && y >= 0 && y < c.Height();
+    const bool clickDue = button == mbLeft && s.ClickDue && inside && s.BeforeLeftPress &&
+                          s.BeforeLeftPress->Routing == s.Routing;
+    s.Seen = {};
+    s.Held &= ~qtButton;
+    ++g_clock;
+    SendMouse(QEvent::MouseButtonRelease, qtButton, s.Held, at, keys);
+    if (s.Seen.Clicks > 0 &&
+        (button != mbLeft || !inside || s.SecondPress || s.Seen.ClickDate != c.SelectedDate())) {
+        Fail("OnClick fired for a release of button %d at (%d, %d)%s, or with another date", button,
+             x, y, s.SecondPress ? " after a double click" : "");
+    }
+    if (clickDue && s.Seen.Clicks != 1) {
+        Fail("a left press and its release inside the calendar gave %d OnClick", s.Seen.Clicks);
+    }
+    if (s.Seen.Ups > 0 && (s.Seen.UpDate != c.SelectedDate() || s.Seen.UpButton != button ||
+                           s.Seen.UpX != x || s.Seen.UpY != y)) {
+        Fail("OnMouseUp did not report the release as it came");
+    }
+    if (button == mbLeft && s.BeforeLeftPress) {
+        const Subject::Snapshot& before = *s.BeforeLeftPress;
+        if (before.Paints == ControlPrivate(c).PaintCount() && before.Routing == s.Routing &&
+            before.Selected == c.SelectedDate() &&
+            (before.Origin != ControlPrivate(c).SurfaceOrigin() ||
+             before.Surface != ControlPrivate(c).Surface())) {
+            Fail("a press and its release left the surface changed");
+        }
+        s.BeforeLeftPress.reset();
+        s.ClickDue = false;
+        s.SecondPress = false;
+    }
+}
+
+// Once the calendar is hidden, disabled, moved or resized, a later press or release may go
+// elsewhere, and what was known of where the last one went no longer holds.
+void ForgetRouting(Subject& s) {
+    ++s.Routing;
+    if (s.OnSurface) {
+        s.LastPlaced.reset();
+    }
+}
+
+// Lets go of every mouse button held on the shown calendar.
+void ReleaseAll(Subject& s) {
+    for (const TMouseButton button : {mbLeft, mbRight, mbMiddle}) {
+        ShownRelease(s, button, QPoint(0, 0), Qt::NoModifier);
+    }
+}
+
+}  // namespace fuzz

@@ -1,0 +1,671 @@
+// The fuzz target's oracle: independent date arithmetic, the locale's texts, the layout
+// arithmetic and the reading of the recorded picture.
+#include "FuzzOracle.h"
+
+#include <QLocale>
+#include <QRect>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "YearCalTables.h"
+
+namespace fuzz {
+
+[[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char* format, ...) {
+    std::fprintf(stderr, "yearcal-fuzz: ");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fprintf(stderr, "\n");
+    std::abort();
+}
+
+// ---- The calendar, independently of the date routines under test ----
+
+bool Encodable(int year) {
+    return year >= 1 && year <= 9999;
+}
+
+bool IsLeap(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int MonthLength(int year, int month) {
+    static constexpr int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeap(year) ? 29 : kLengths[month - 1];
+}
+
+// 1 is 1 January of the year 1, a Monday.
+long DayNumber(int year, int month, int day) {
+    const long y = year - 1;
+    long days = y * 365 + y / 4 - y / 100 + y / 400 + day;
+    for (int m = 1; m < month; ++m) {
+        days += MonthLength(year, m);
+    }
+    return days;
+}
+
+// 1 = Sunday ... 7 = Saturday.
+int Weekday(long dayNumber) {
+    return static_cast<int>(dayNumber % 7) + 1;
+}
+
+// Monday 1 ... Sunday 7.
+int IsoWeekday(long dayNumber) {
+    return (Weekday(dayNumber) + 5) % 7 + 1;
+}
+
+// The year the day falls in; any year, 10000 included.
+int YearOf(long dayNumber) {
+    int year = static_cast<int>(dayNumber / 366) + 1;
+    while (DayNumber(year + 1, 1, 1) <= dayNumber) {
+        ++year;
+    }
+    return year;
+}
+
+// ISO 8601: weeks start on Monday, and week 1 holds the year's first Thursday.
+int IsoWeek(long dayNumber) {
+    const long thursday = dayNumber - IsoWeekday(dayNumber) + 4;
+    return static_cast<int>((thursday - DayNumber(YearOf(thursday), 1, 1)) / 7) + 1;
+}
+
+// A paint fails on a year that cannot be encoded, and on nothing else.
+bool PaintMustFail(const TVkYearCal& c) {
+    return !Encodable(c.Year());
+}
+
+// Whether a failure of the paint is let pass: only while the week number check is off.
+bool PaintMayFail(const TVkYearCal& c) {
+    return PaintMustFail(c) || (!kCheckWeekNumbersOf9999 && c.Year() == 9999 && c.WeekNumbers() &&
+                                c.FirstDayOfWeek() >= 3 && c.FirstDayOfWeek() <= 6);
+}
+
+bool PaintFailedRight(const TVkYearCal& c, bool failed) {
+    return failed ? PaintMayFail(c) : !PaintMustFail(c);
+}
+
+// ---- The locale's texts, from Qt's own locale data ----
+
+// A known locale written right to left draws the calendar mirrored.
+bool RightToLeft(const TVkYearCal& c) {
+    return TVkYearCal::IsKnownLocale(c.Locale()) &&
+           QLocale(c.Locale()).textDirection() == Qt::RightToLeft;
+}
+
+// Day and week numbers in the locale's digits; an unknown name keeps Western ones.
+QString Number(const TVkYearCal& c, int n) {
+    if (!TVkYearCal::IsKnownLocale(c.Locale())) {
+        return QString::number(n);
+    }
+    QLocale locale(c.Locale());
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(n);
+}
+
+// The offsets of the grapheme clusters' ends in a text.
+std::vector<qsizetype> GraphemeEnds(const QString& text) {
+    std::vector<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+        ends.push_back(at);
+    }
+    return ends;
+}
+
+// A known locale's weekday headers, 1 = Sunday: its narrow names when those seven tell the
+// days apart, else the shortest equally long prefixes of its short names that do. A
+// header stands alone above its column: the stand-alone forms ("C" numbers its days in
+// the format form, "M T W T F S S" stand alone).
+std::array<QString, 7> WeekdayHeaders(const QString& localeName) {
+    const QLocale locale(localeName);
+    const auto qtDay = [](int weekday) { return weekday == 1 ? 7 : weekday - 1; };
+    const auto distinct = [](const std::array<QString, 7>& names) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            for (size_t j = i + 1; j < names.size(); ++j) {
+                if (names[i] == names[j]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    std::array<QString, 7> headers;
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        headers[weekday - 1] = locale.standaloneDayName(qtDay(weekday), QLocale::NarrowFormat);
+    }
+    if (distinct(headers)) {
+        return headers;
+    }
+    for (size_t length = 1;; ++length) {
+        bool whole = true;
+        for (int weekday = 1; weekday <= 7; ++weekday) {
+            const QString name = locale.standaloneDayName(qtDay(weekday), QLocale::ShortFormat);
+            const std::vector<qsizetype> ends = GraphemeEnds(name);
+            whole = whole && ends.size() <= length;
+            headers[weekday - 1] = ends.size() <= length ? name : name.left(ends[length - 1]);
+        }
+        if (distinct(headers) || whole) {
+            return headers;
+        }
+    }
+}
+
+// A press meets a zero divisor before the first paint or with a font that measures
+// nothing; the calendar ignores it.
+bool Placeable(const PressState& s) {
+    return s.MonthWidth != 0 && s.MonthHeight != 0 && s.CellPitch() != 0 && s.RowPitch() != 0;
+}
+
+// The day a press at (x, y) names, for a placeable press in a year that can be encoded.
+Pick PickByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {
+    x = s.Unmirrored(x);
+    const std::int16_t pitch = s.CellPitch();
+    const std::int16_t rowPitch = s.RowPitch();
+    const std::int16_t a = W16(x + s.HorzDayGap / 2);
+    const std::int16_t monthColumn = W16(a / s.MonthWidth);
+    // A point on a week number counts for the first day column of its row.
+    const std::int16_t dayColumn =
+        W16(W16(W16(W16(a % s.MonthWidth) - s.HorzMonthGap / 2) / pitch) - s.WeekColumns);
+    const std::int16_t b = W16(y + s.VertDayGap / 2);
+    const std::int16_t monthRow = W16(b / s.MonthHeight);
+    const std::int16_t weekRow =
+        W16(W16(W16(W16(b % s.MonthHeight) - s.VertMonthGap / 2) / rowPitch) - 2);
+    const int month = std::clamp<int>(W16(monthRow * s.Columns + monthColumn + 1), 1, 12);
+    const int day =
+        std::clamp<int>(std::clamp<int>(weekRow, 0, 5) * 7 + std::clamp<int>(dayColumn, 0, 6) + 1 -
+                            s.FirstColumn(s.Year, month),
+                        1, MonthLength(s.Year, month));
+    return Pick{month, day};
+}
+
+// Right to left the outline's points are mirrored.
+Outline Mirror(const PressState& s, Outline outline) {
+    for (TPoint& point : outline) {
+        point.X = s.Unmirrored(point.X);
+    }
+    return outline;
+}
+
+// The bracket around a day's cell, open to the left (to the right when mirrored).
+Outline OutlineByArithmetic(const PressState& s, int year, Pick pick) {
+    const int slot = s.FirstColumn(year, pick.Month) + pick.Day - 1;
+    const std::int16_t left = W16(s.HorzMonthGap / 2 + (pick.Month - 1) % s.Columns * s.MonthWidth +
+                                  (s.WeekColumns + slot % 7) * s.CellPitch());
+    const std::int16_t top = W16(s.VertMonthGap / 2 + (pick.Month - 1) / s.Columns * s.MonthHeight +
+                                 (slot / 7 + 2) * s.RowPitch());
+    const std::int16_t right = W16(left + 2 * s.DigitWidth + 1);
+    const std::int16_t bottom = W16(top + s.RowHeight);
+    return Mirror(s,
+                  {{{W16(left - 1), top}, {right, top}, {right, bottom}, {W16(left - 1), bottom}}});
+}
+
+std::vector<Mark> MarksCovering(const std::vector<Mark>& marks, TDateTime date) {
+    std::vector<Mark> covering;
+    if (!std::isfinite(date) || date < 1 || date >= kLastDay + 1) {
+        return covering;
+    }
+    const auto day = static_cast<long>(std::floor(date));
+    for (const Mark& mark : marks) {
+        if (mark.First <= day && day <= mark.Last) {
+            covering.push_back(mark);
+        }
+    }
+    return covering;
+}
+
+std::optional<Mark> Accepted(const TVkYearCal::TDayMark& mark) {
+    const bool finite = std::isfinite(mark.First) && std::isfinite(mark.Last);
+    const double from = std::floor(std::min(mark.First, mark.Last));
+    const double to = std::floor(std::max(mark.First, mark.Last));
+    if (!finite || from < 1 || to > kLastDay) {
+        return std::nullopt;
+    }
+    return Mark{static_cast<long>(from), static_cast<long>(to), mark.Color, mark.Name,
+                mark.Details};
+}
+
+// The background a day's number stands on: the last mark that covers it wins.
+TColor DayBackground(const std::vector<Mark>& marks, long dayNumber, TColor plain) {
+    for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {
+        if (mark->First <= dayNumber && dayNumber <= mark->Last) {
+            return mark->Color;
+        }
+    }
+    return plain;
+}
+
+namespace {
+
+// Reads a paint's texts month by month: title, the seven weekday headers, the days and,
+// before or after them, the week numbers; each checked against the arithmetic.
+class PictureReader {
+public:
+    PictureReader(const RecordingDevice& device, const TVkYearCal& c,
+                  const std::vector<Mark>& marks)
+        : c_(c),
+          s_(PressState::Of(c)),
+          marks_(marks),
+          texts_(device.CallsOf(RecordingDevice::Kind::TextOut)),
+          headers_(TVkYearCal::IsKnownLocale(c.Locale()) ? WeekdayHeaders(c.Locale())
+                                                         : BuiltInHeaders()) {}
+
+    Picture Read() {
+        picture_.PaintedWith = s_;
+        picture_.Width = c_.Width();
+        picture_.Height = c_.Height();
+        const long pitch = 2L * s_.DigitWidth + s_.HorzDayGap;
+        const long rowPitch = static_cast<long>(s_.RowHeight) + s_.VertDayGap;
+        const long width = (pitch * (7 + s_.WeekColumns) + s_.HorzMonthGap) * s_.Columns +
+                           s_.HorzMonthGap + s_.HorzDayGap;
+        const long height =
+            (rowPitch * 8 + s_.VertMonthGap) * (12 / s_.Columns) + s_.VertMonthGap + s_.VertDayGap;
+        picture_.Readable = s_.DigitWidth >= 0 && s_.RowHeight >= 0 && pitch > 0 && rowPitch > 0 &&
+                            width <= std::numeric_limits<std::int16_t>::max() &&
+                            height <= std::numeric_limits<std::int16_t>::max();
+        for (int month = 1; month <= 12; ++month) {
+            ReadMonth(month);
+        }
+        if (at_ != texts_.size()) {
+            Fail("texts drawn after December's last day");
+        }
+        return picture_;
+    }
+
+private:
+    // An unknown locale name keeps the built-in letters.
+    static std::array<QString, 7> BuiltInHeaders() {
+        std::array<QString, 7> headers;
+        for (size_t k = 0; k < headers.size(); ++k) {
+            headers[k] = QString(QLatin1Char(WeekDayLetters[k]));
+        }
+        return headers;
+    }
+
+    // The left-to-right left edge of the two-digit box a text was drawn in: a text of one
+    // grapheme (one-digit numbers among them) stands at the box's middle, a longer one ends
+    // at its right edge, and right to left the box is mirrored.
+    int BoxOf(const RecordingDevice::Call& text) const {
+        const int x = text.Points.front().X;
+        const int box =
+            GraphemeEnds(text.Text).size() == 1
+                ? x - s_.DigitWidth
+                : x + s_.DigitWidth * static_cast<int>(text.Text.size()) - 2 * s_.DigitWidth;
+        return s_.Mirrored ? s_.Width - box - 2 * s_.DigitWidth : box;
+    }
+
+    void ReadMonth(int month) {
+        Picture::Block& block = picture_.Blocks[static_cast<size_t>(month - 1)];
+        const size_t titles = c_.DisplayYear() ? 2 : 1;
+        if (at_ + titles + 7 > texts_.size()) {
+            Fail("month %d of %d was not drawn whole", month, s_.Year);
+        }
+        block.Top = texts_[at_].Points.front().Y;
+        at_ += titles;
+        header_ = texts_[at_].Points.front().Y;
+        ReadHeaders(month, block);
+        block.RowPitch = header_ - block.Top;
+        block.Days = MonthLength(s_.Year, month);
+        const std::vector<int> weeks = WeeksOf(month, block.Days);
+        const auto [daysAt, weeksAt] = FindNumbers(month, block.Days, weeks);
+        at_ += static_cast<size_t>(block.Days) + weeks.size();
+        CheckDays(month, block, daysAt);
+        if (picture_.Readable) {
+            CheckWeeks(month, block, weeks, weeksAt);
+        }
+    }
+
+    void ReadHeaders(int month, Picture::Block& block) {
+        for (size_t k = 0; k < 7; ++k) {
+            const RecordingDevice::Call& header = texts_[at_ + k];
+            const int weekday = (s_.FirstDay - 1 + static_cast<int>(k)) % 7 + 1;
+            const QString& expected = headers_[static_cast<size_t>(weekday - 1)];
+            if (header.Text != expected || header.Text.isEmpty() ||
+                header.Text != c_.WeekdayLetter(weekday)) {
+                Fail("month %d: the header of weekday %d in \"%s\" reads \"%s\", not \"%s\"", month,
+                     weekday, qPrintable(c_.Locale()), qPrintable(header.Text),
+                     qPrintable(expected));
+            }
+            block.Columns[k] = BoxOf(header);
+        }
+        at_ += 7;
+    }
+
+    // Each week row's number: the ISO week of the row's one Monday.
+    std::vector<int> WeeksOf(int month, int days) const {
+        const int firstColumn = s_.FirstColumn(s_.Year, month);
+        const long first = DayNumber(s_.Year, month, 1);
+        const int rows = s_.WeekColumns != 0 ? (firstColumn + days + 6) / 7 : 0;
+        std::vector<int> weeks;
+        for (int row = 0; row < rows; ++row) {
+            const long start = first - firstColumn + 7L * row;
+            weeks.push_back(IsoWeek(start + (8 - IsoWeekday(start)) % 7));
+        }
+        return weeks;
+    }
+
+    bool ReadsAs(size_t from, const std::vector<int>& numbers) const {
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            if (from + i >= texts_.size() || texts_[from + i].Text != Number(c_, numbers[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Where the days and the week numbers start: days first, or weeks first.
+    std::pair<size_t, size_t> FindNumbers(int month, int days, const std::vector<int>& weeks) {
+        std::vector<int> numbers(static_cast<size_t>(days));
+        for (int day = 1; day <= days; ++day) {
+            numbers[static_cast<size_t>(day - 1)] = day;
+        }
+        if (ReadsAs(at_, numbers) && ReadsAs(at_ + numbers.size(), weeks)) {
+            return {at_, at_ + numbers.size()};
+        }
+        if (!(ReadsAs(at_, weeks) && ReadsAs(at_ + weeks.size(), numbers))) {
+            Fail("month %d of %d was not drawn with its days 1 to %d and %zu week numbers", month,
+                 s_.Year, days, weeks.size());
+        }
+        return {at_ + weeks.size(), at_};
+    }
+
+    // Each day stands on its marks' colour, in its weekday's column, after the day before.
+    void CheckDays(int month, Picture::Block& block, size_t daysAt) const {
+        const long first = DayNumber(s_.Year, month, 1);
+        for (int day = 1; day <= block.Days; ++day) {
+            const RecordingDevice::Call& text = texts_[daysAt + static_cast<size_t>(day - 1)];
+            const TColor background = DayBackground(marks_, first + day - 1, c_.Color());
+            if (text.Background != background) {
+                Fail("%d/%d/%d stands on colour %d, not %d", day, month, s_.Year, text.Background,
+                     background);
+            }
+            if (!picture_.Readable) {
+                continue;
+            }
+            const TPoint corner = text.Points.front();
+            const auto column = std::find(block.Columns.begin(), block.Columns.end(), BoxOf(text));
+            const int below = corner.Y - header_;
+            if (column == block.Columns.end() || block.RowPitch <= 0 ||
+                below % block.RowPitch != 0 || below / block.RowPitch < 1 ||
+                below / block.RowPitch > 6) {
+                Fail("day %d of month %d is drawn at (%d, %d), in no cell of its month", day, month,
+                     corner.X, corner.Y);
+            }
+            const int slot =
+                (below / block.RowPitch - 1) * 7 + static_cast<int>(column - block.Columns.begin());
+            if (day == 1) {
+                block.FirstSlot = slot;
+                if (slot != s_.FirstColumn(s_.Year, month)) {
+                    Fail("the 1st of month %d of %d is drawn under the wrong weekday", month,
+                         s_.Year);
+                }
+            } else if (slot != block.FirstSlot + day - 1) {
+                Fail("day %d of month %d does not follow day %d", day, month, day - 1);
+            }
+        }
+    }
+
+    // Week numbers stand in the column before the first day column, on their rows.
+    void CheckWeeks(int month, const Picture::Block& block, const std::vector<int>& weeks,
+                    size_t weeksAt) const {
+        const int left = block.Columns[0] - (2 * s_.DigitWidth + s_.HorzDayGap);
+        for (size_t r = 0; r < weeks.size(); ++r) {
+            const TPoint corner = texts_[weeksAt + r].Points.front();
+            if (BoxOf(texts_[weeksAt + r]) != left ||
+                corner.Y != header_ + static_cast<int>(r + 1) * block.RowPitch) {
+                Fail("week number %d of month %d is drawn at (%d, %d), not beside its row",
+                     weeks[r], month, corner.X, corner.Y);
+            }
+        }
+    }
+
+    const TVkYearCal& c_;
+    const PressState s_;
+    const std::vector<Mark>& marks_;
+    const std::vector<RecordingDevice::Call> texts_;
+    const std::array<QString, 7> headers_;
+    Picture picture_;
+    size_t at_ = 0;   // the next text to read
+    int header_ = 0;  // the top of the current month's header row
+};
+
+}  // namespace
+
+Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
+                    const std::vector<Mark>& marks) {
+    return PictureReader(device, c, marks).Read();
+}
+
+// The day drawn under a point inside the control, as the picture shows it: each day cell
+// answers for its own rectangle widened by half the day gaps around it, a block's month
+// gaps are shared half and half with its neighbours, the title and weekday rows count as
+// the first week row, and cells before the 1st or after the last day give those days.
+Pick PickFromPicture(const Picture& p, int x, int y) {
+    const PressState& s = p.PaintedWith;
+    x = s.Unmirrored(W16(x));
+    const int columns = s.Columns;
+    const int rows = 12 / columns;
+    int blockColumn = 0;
+    for (int k = 1; k < columns; ++k) {
+        if (x >= p.Blocks[static_cast<size_t>(k)].Columns[0] - s.WeekColumns * s.CellPitch() -
+                     s.HorzMonthGap / 2 - s.HorzDayGap / 2) {
+            blockColumn = k;
+        }
+    }
+    int blockRow = 0;
+    for (int k = 1; k < rows; ++k) {
+        if (y >= p.Blocks[static_cast<size_t>(k * columns)].Top - s.VertMonthGap / 2 -
+                     s.VertDayGap / 2) {
+            blockRow = k;
+        }
+    }
+    const int month = blockRow * columns + blockColumn + 1;
+    const Picture::Block& block = p.Blocks[static_cast<size_t>(month - 1)];
+    int dayColumn = 0;
+    for (int k = 1; k < 7; ++k) {
+        if (x >= block.Columns[static_cast<size_t>(k)] - s.HorzDayGap / 2) {
+            dayColumn = k;
+        }
+    }
+    int textRow = 0;
+    for (int k = 1; k < 8; ++k) {
+        if (y >= block.Top + k * block.RowPitch - s.VertDayGap / 2) {
+            textRow = k;
+        }
+    }
+    const int slot = std::clamp(textRow - 2, 0, 5) * 7 + dayColumn;
+    return {month, std::clamp(slot - block.FirstSlot + 1, 1, block.Days)};
+}
+
+Outline OutlineFromPicture(const Picture& p, Pick pick) {
+    const Picture::Block& block = p.Blocks[static_cast<size_t>(pick.Month - 1)];
+    const int slot = block.FirstSlot + pick.Day - 1;
+    const int left = block.Columns[static_cast<size_t>(slot % 7)];
+    const int top = block.Top + (slot / 7 + 2) * block.RowPitch;
+    const int right = left + 2 * p.PaintedWith.DigitWidth + 1;
+    const int bottom = top + p.PaintedWith.RowHeight;
+    return Mirror(p.PaintedWith, {{{W16(left - 1), W16(top)},
+                                   {W16(right), W16(top)},
+                                   {W16(right), W16(bottom)},
+                                   {W16(left - 1), W16(bottom)}}});
+}
+
+// ---- The surface ----
+
+// Pixels an exclusive-or polyline flips: each segment without its end point, and a pixel
+// drawn twice flipped back. Only those on the surface.
+static std::map<std::pair<int, int>, bool> FlippedPixels(const Outline& outline,
+                                                         const QRect& surface) {
+    std::map<std::pair<int, int>, bool> flipped;
+    for (size_t i = 1; i < outline.size(); ++i) {
+        const TPoint from = outline[i - 1];
+        const TPoint to = outline[i];
+        if (from == to || (from.X != to.X && from.Y != to.Y)) {
+            continue;
+        }
+        const bool horizontal = from.Y == to.Y;
+        const int a = horizontal ? from.X : from.Y;
+        const int b = horizontal ? to.X : to.Y;
+        int first = a < b ? a : b + 1;
+        int last = a < b ? b - 1 : a;
+        first = std::max(first, horizontal ? surface.left() : surface.top());
+        last = std::min(last, horizontal ? surface.right() : surface.bottom());
+        const int fixed = horizontal ? from.Y : from.X;
+        if (fixed < (horizontal ? surface.top() : surface.left()) ||
+            fixed > (horizontal ? surface.bottom() : surface.right())) {
+            continue;
+        }
+        for (int v = first; v <= last; ++v) {
+            const auto pixel = horizontal ? std::make_pair(v, fixed) : std::make_pair(fixed, v);
+            flipped[pixel] = !flipped[pixel];
+        }
+    }
+    return flipped;
+}
+
+// The surface after a press differs from the one before exactly on the outline's pixels,
+// each flipped by the same colour (the pen's, which may be black and flip nothing), or not
+// at all.
+bool DiffersByOutline(const QImage& before, const QImage& after, QPoint origin,
+                      const std::optional<Outline>& outline) {
+    if (before.size() != after.size()) {
+        return false;
+    }
+    std::map<std::pair<int, int>, bool> flipped;
+    if (outline) {
+        flipped = FlippedPixels(*outline, QRect(origin, after.size()));
+    }
+    std::optional<QRgb> flip;
+    for (const auto& [pixel, odd] : flipped) {
+        const QPoint at(pixel.first - origin.x(), pixel.second - origin.y());
+        const QRgb change = (before.pixel(at) ^ after.pixel(at)) & 0xFFFFFF;
+        if (!odd) {
+            continue;
+        }
+        if (flip && *flip != change) {
+            return false;
+        }
+        flip = change;
+    }
+    const size_t bytes = static_cast<size_t>(after.width()) * 4;
+    for (int y = 0; y < after.height(); ++y) {
+        if (std::memcmp(before.constScanLine(y), after.constScanLine(y), bytes) == 0) {
+            continue;
+        }
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb change = (before.pixel(x, y) ^ after.pixel(x, y)) & 0xFFFFFF;
+            const auto found = flipped.find({x + origin.x(), y + origin.y()});
+            const QRgb expected = found != flipped.end() && found->second ? flip.value_or(0) : 0;
+            if (change != expected) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The layout of the last paint is that of the current properties and fits in 16 bits, so
+// a day's cell lies inside the control and its middle names it.
+bool LaidOut(const TVkYearCal& c, const PressState& state) {
+    if (!state.Plain() || !Encodable(state.Year)) {
+        return false;
+    }
+    const long width = state.Columns * static_cast<long>(state.MonthWidth) +
+                       2 * (state.HorzMonthGap / 2) - state.HorzMonthGap - state.HorzDayGap;
+    const long height = 12 / state.Columns * static_cast<long>(state.MonthHeight) +
+                        2 * (state.VertMonthGap / 2) - state.VertMonthGap - state.VertDayGap;
+    return c.Width() == width && c.Height() == height && c.size() == QSize(c.Width(), c.Height());
+}
+
+long DateByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {
+    const Pick pick = PickByArithmetic(s, x, y);
+    const int slot = s.FirstColumn(s.Year, pick.Month) + pick.Day - 1;
+    const long left = s.HorzMonthGap / 2 + (pick.Month - 1) % s.Columns * s.MonthWidth +
+                      (s.WeekColumns + slot % 7) * s.CellPitch();
+    const long top = s.VertMonthGap / 2 + (pick.Month - 1) / s.Columns * s.MonthHeight +
+                     (slot / 7 + 2) * s.RowPitch();
+    const long at = s.Unmirrored(x);
+    const bool inside =
+        at >= left && at < left + 2 * s.DigitWidth && y >= top && y < top + s.RowHeight;
+    return inside ? DayNumber(s.Year, pick.Month, pick.Day) : 0;
+}
+
+Date DateOf(long dayNumber) {
+    Date date{YearOf(dayNumber), 1, 1};
+    long rest = dayNumber - DayNumber(date.Year, 1, 1);
+    while (rest >= MonthLength(date.Year, date.Month)) {
+        rest -= MonthLength(date.Year, date.Month);
+        ++date.Month;
+    }
+    date.Day = static_cast<int>(rest) + 1;
+    return date;
+}
+
+bool PicksByKey(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Where a key moves the keyboard's day of a year: by a day or a week, to the month's or
+// the year's first or last day, or to the same day of the month before or after (its last
+// day where that month is shorter); never out of the year. Nothing for a key that does not
+// move it, or whose meaning with these modifiers is left open.
+std::optional<long> KeyMoves(int key, bool ctrl, bool shift, bool mirrored, long from) {
+    const Date d = DateOf(from);
+    const long first = DayNumber(d.Year, 1, 1);
+    const long last = DayNumber(d.Year, 12, 31);
+    const auto sameDayOf = [&](int month) {
+        month = std::clamp(month, 1, 12);
+        return DayNumber(d.Year, month, std::min(d.Day, MonthLength(d.Year, month)));
+    };
+    if (shift) {
+        return std::nullopt;
+    }
+    long to = 0;
+    switch (key) {
+        case Qt::Key_Home:
+            to = ctrl ? first : DayNumber(d.Year, d.Month, 1);
+            break;
+        case Qt::Key_End:
+            to = ctrl ? last : DayNumber(d.Year, d.Month, MonthLength(d.Year, d.Month));
+            break;
+        default:
+            if (ctrl) {
+                return std::nullopt;
+            }
+            switch (key) {
+                // Left and Right go to the day drawn on that side.
+                case Qt::Key_Left:
+                    to = mirrored ? from + 1 : from - 1;
+                    break;
+                case Qt::Key_Right:
+                    to = mirrored ? from - 1 : from + 1;
+                    break;
+                case Qt::Key_Up:
+                    to = from - 7;
+                    break;
+                case Qt::Key_Down:
+                    to = from + 7;
+                    break;
+                case Qt::Key_PageUp:
+                    to = sameDayOf(d.Month - 1);
+                    break;
+                case Qt::Key_PageDown:
+                    to = sameDayOf(d.Month + 1);
+                    break;
+                default:
+                    return std::nullopt;
+            }
+    }
+    return std::clamp(to, first, last);
+}
+
+}  // namespace fuzz
