@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Colors.h"
@@ -121,6 +122,15 @@ public:
     // colour, after the marks given before; a date of 0 or less, after 31 December 9999 or
     // not a number is refused, and false returned. Each change repaints at once.
     struct TDayMark {
+        TDayMark() = default;
+        // A mark of three parts, as 1.0 had, still reads {first, last, color}.
+        TDayMark(TDateTime first, TDateTime last, TColor color, QString name = {},
+                 QString details = {})
+            : First(first),
+              Last(last),
+              Color(color),
+              Name(std::move(name)),
+              Details(std::move(details)) {}
         TDateTime First = 0;
         TDateTime Last = 0;
         TColor Color = 0;

@@ -66,7 +66,7 @@ consumer package "$source/tests/package"
 
 # pkg-config, for programs built without CMake.
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
-[ "$(pkg-config --modversion yearcal)" = "1.0.0" ] || fail "pkg-config version"
+[ "$(pkg-config --modversion yearcal)" = "1.1.0" ] || fail "pkg-config version"
 # pkg-config escapes the spaces of the prefix for a shell, so its words go through eval.
 pc_libdir=$(eval "printf '%s' $(pkg-config --variable=libdir yearcal)")
 [ "$pc_libdir" -ef "$libdir" ] || fail "pkg-config's libdir $pc_libdir is not $libdir"

@@ -153,7 +153,7 @@ void Accessor(Subject& s, bool accepted, Write write) {
     if (s.Recording && !s.Recording->Calls().empty()) {
         Fail("a calendar without a parent drew on its device");
     }
-    if (PaintMayFail(c)) {
+    if (PaintMustFail(c)) {
         s.HadInvalidYear = true;
     }
 }

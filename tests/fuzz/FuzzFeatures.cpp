@@ -64,7 +64,7 @@ void Key(Subject& s, std::uint8_t how) {
         // A pick presses the day: what was known of the last press no longer holds.
         ForgetRouting(s);
     }
-    const bool hidden = !c.isVisible() && kCheckHiddenCalendarTakesNoKeys;
+    const bool hidden = !c.isVisible();
     if (!ours || !c.KeyboardNavigation() || !c.isEnabled() || hidden) {
         if (s.Seen.Clicks != 0 || static_cast<long>(c.FocusedDate()) != focused) {
             Fail("a key reached a calendar that %s", !ours                     ? "has no focus"
@@ -152,7 +152,7 @@ void MarkDays(Subject& s, TDateTime first, TDateTime last, TColor color, const Q
         s.Recording->Clear();
     }
     const bool accepted = c.MarkDays(first, last, color, name, details);
-    if (accepted != valid && (finite || kCheckMarksRefuseNonFiniteDates)) {
+    if (accepted != valid) {
         Fail("MarkDays(%g, %g) %s", first, last, accepted ? "was accepted" : "was refused");
     }
     const int expected = accepted && s.OnSurface && c.isVisible() ? 1 : 0;

@@ -84,14 +84,8 @@ bool PaintMustFail(const TVkYearCal& c) {
     return !Encodable(c.Year());
 }
 
-// Whether a failure of the paint is let pass: only while the week number check is off.
-bool PaintMayFail(const TVkYearCal& c) {
-    return PaintMustFail(c) || (!kCheckWeekNumbersOf9999 && c.Year() == 9999 && c.WeekNumbers() &&
-                                c.FirstDayOfWeek() >= 3 && c.FirstDayOfWeek() <= 6);
-}
-
 bool PaintFailedRight(const TVkYearCal& c, bool failed) {
-    return failed ? PaintMayFail(c) : !PaintMustFail(c);
+    return failed == PaintMustFail(c);
 }
 
 // ---- The locale's texts, from Qt's own locale data ----

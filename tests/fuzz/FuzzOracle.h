@@ -18,20 +18,6 @@ namespace fuzz {
 
 [[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char* format, ...);
 
-// Checks that once failed on faults since fixed; each stays true, and turning one off lets
-// its fault pass again while it is being fixed.
-// MarkDays must refuse a date that is NaN or infinite, in either place.
-constexpr bool kCheckMarksRefuseNonFiniteDates = true;
-// A hidden calendar that kept focus must take no key.
-constexpr bool kCheckHiddenCalendarTakesNoKeys = true;
-// Week numbers of December 9999 must paint when the week starts on Tuesday to Friday, whose
-// last row's Monday is in the year 10000.
-constexpr bool kCheckWeekNumbersOf9999 = true;
-// SetToday must drop a value that is neither 0, NoToday nor a day of 1..9999. Off while
-// that fault is open: the value is rounded down first, so one in (-1, 0) becomes NoToday
-// and one in (0, 1) the system date's 0.
-constexpr bool kCheckTodayDropsNonDays = false;
-
 // ---- The calendar, independently of the date routines under test ----
 
 bool Encodable(int year);
@@ -60,8 +46,6 @@ Date DateOf(long dayNumber);
 
 // A paint fails on a year that cannot be encoded, and on nothing else.
 bool PaintMustFail(const TVkYearCal& c);
-// Whether a failure of the paint is let pass: only while the week number check is off.
-bool PaintMayFail(const TVkYearCal& c);
 bool PaintFailedRight(const TVkYearCal& c, bool failed);
 
 // ---- The locale's texts, from Qt's own locale data ----

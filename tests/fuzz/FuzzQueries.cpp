@@ -122,8 +122,7 @@ void SetToday(Subject& s, TDateTime day) {
         if (after != before && after != std::floor(day)) {
             Fail("SetToday(%g) set Today to %g", day, after);
         }
-    } else if (day != 0 && after != before &&
-               (kCheckTodayDropsNonDays || !(day > -1 && day < 1 && after == std::floor(day)))) {
+    } else if (day != 0 && after != before) {
         Fail("SetToday(%g) was taken: Today is %g", day, after);
     }
     if (ControlPrivate(c).PaintCount() - paints > (s.OnSurface && c.isVisible() ? 1 : 0)) {

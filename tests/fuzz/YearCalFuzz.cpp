@@ -545,7 +545,7 @@ void Run(Input& in) {
             Fail("statement %d has no driver", kind);
         }
         CheckPainted(all.Shown);
-        if (PaintMayFail(all.Shown.C())) {
+        if (PaintMustFail(all.Shown.C())) {
             all.Shown.HadInvalidYear = true;
         }
     }
