@@ -46,16 +46,12 @@ QString DayName(const TVkYearCal& calendar, int month, int day) {
 
 }  // namespace
 
-// A weekday header of a month table: named with the full weekday name, placed on the
-// weekday row above its column.
-class YearCalAccessible::Header : public QAccessibleInterface {
+// What a month table's headers and days share: a guarded calendar, their month (their
+// table is their parent), and no children.
+class YearCalAccessible::MonthLeaf : public QAccessibleInterface {
 public:
-    Header(TVkYearCal* calendar, int month, int column)
-        : calendar_(calendar), month_(month), column_(column) {}
+    MonthLeaf(TVkYearCal* calendar, int month) : calendar_(calendar), month_(month) {}
 
-    bool isValid() const override {
-        return calendar_ != nullptr && Private(*calendar_).DaysInMonthOfYear(month_) != 0;
-    }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override {
         QAccessibleInterface* table = parent();
@@ -69,6 +65,22 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+protected:
+    QPointer<TVkYearCal> calendar_;
+    int month_;
+};
+
+// A weekday header of a month table: named with the full weekday name, placed on the
+// weekday row above its column.
+class YearCalAccessible::Header : public MonthLeaf {
+public:
+    Header(TVkYearCal* calendar, int month, int column)
+        : MonthLeaf(calendar, month), column_(column) {}
+
+    bool isValid() const override {
+        return calendar_ != nullptr && Private(*calendar_).DaysInMonthOfYear(month_) != 0;
+    }
 
     QString text(QAccessible::Text type) const override {
         return type == QAccessible::Name && isValid() ? ColumnName(*calendar_, column_) : QString();
@@ -97,35 +109,20 @@ public:
     }
 
 private:
-    QPointer<TVkYearCal> calendar_;
-    int month_;
     int column_;
 };
 
 // One day of a month table: named "15 Janeiro 1997", placed on its cell band, pressed as a
 // left click on it.
-class YearCalAccessible::Day : public QAccessibleInterface,
+class YearCalAccessible::Day : public MonthLeaf,
                                public QAccessibleActionInterface,
                                public QAccessibleTableCellInterface {
 public:
-    Day(TVkYearCal* calendar, int month, int day) : calendar_(calendar), month_(month), day_(day) {}
+    Day(TVkYearCal* calendar, int month, int day) : MonthLeaf(calendar, month), day_(day) {}
 
     bool isValid() const override {
         return calendar_ != nullptr && day_ <= Private(*calendar_).DaysInMonthOfYear(month_);
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        QAccessibleInterface* table = parent();
-        return table != nullptr ? table->window() : nullptr;
-    }
-    QAccessibleInterface* parent() const override {
-        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(calendar_);
-        return tree != nullptr ? tree->child(month_ - 1) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text type) const override {
         if (!isValid()) {
@@ -216,8 +213,6 @@ private:
         return year == calendar_->Year() && month == month_ && day == day_;
     }
 
-    QPointer<TVkYearCal> calendar_;
-    int month_;
     int day_;
 };
 

@@ -41,6 +41,7 @@ public:
 
 private:
     class Month;
+    class MonthLeaf;
     class Header;
     class Day;
 
