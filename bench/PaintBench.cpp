@@ -93,6 +93,36 @@ void BM_PaintMarked(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintMarked)->Unit(benchmark::kMicrosecond);
 
+// A program handing over a planner's 100,000 named marks, most of them in other years: all
+// taken and painted with one repaint. Two lists that differ in one mark alternate, so each
+// call changes the marks.
+void BM_SetMarks(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    std::vector<TVkYearCal::TDayMark> marks;
+    marks.reserve(100000);
+    const TDateTime elsewhere = EncodeDate(2000, 1, 1);
+    for (int mark = 0; mark < 100000; ++mark) {
+        const TDateTime first =
+            mark < 300 ? EncodeDate(1997, 1, 1) + mark : elsewhere + mark % 3000;
+        marks.push_back({first,
+                         first + mark % 5,
+                         mark % 2 == 0 ? clYellow : clAqua,
+                         QStringLiteral("Holiday %1").arg(mark),
+                         {}});
+    }
+    std::vector<TVkYearCal::TDayMark> other = marks;
+    other.front().Color = clLime;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        benchmark::DoNotOptimize(shown.calendar->SetMarks(flip ? marks : other));
+    }
+    ReportErrors(state, shown);
+    state.counters["marks"] = static_cast<double>(shown.calendar->Marks().size());
+}
+BENCHMARK(BM_SetMarks)->Unit(benchmark::kMicrosecond);
+
 // The stored calendar painted at device pixel ratio 2: four times the pixels, with its
 // texts rasterised at that resolution.
 void BM_PaintHiDpi(benchmark::State& state) {

@@ -266,12 +266,11 @@ void TVkYearCal::SetDayHints(bool value) {
 
 bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color, const QString& name,
                           const QString& details) {
-    const std::optional<TDayMark> mark =
-        TVkYearCalPrivate::Normalised({first, last, color, name, details});
-    if (!mark) {
+    TDayMark mark(first, last, color, name, details);
+    if (!TVkYearCalPrivate::Normalise(mark)) {
         return false;
     }
-    d_->Marks.push_back(*mark);
+    d_->Marks.push_back(std::move(mark));
     d_->MarksChanged = true;
     d_->RepaintKeepingPress();
     return true;
@@ -281,8 +280,10 @@ int TVkYearCal::SetMarks(const std::vector<TDayMark>& marks) {
     std::vector<TDayMark> taken;
     taken.reserve(marks.size());
     for (const TDayMark& mark : marks) {
-        if (const std::optional<TDayMark> normalised = TVkYearCalPrivate::Normalised(mark)) {
-            taken.push_back(*normalised);
+        // Copied once: the dates are put in order in place.
+        taken.push_back(mark);
+        if (!TVkYearCalPrivate::Normalise(taken.back())) {
+            taken.pop_back();
         }
     }
     if (taken == d_->Marks) {
@@ -354,22 +355,22 @@ QSize TVkYearCal::sizeHint() const {
 
 namespace yearcal {
 
-std::optional<TVkYearCal::TDayMark> TVkYearCalPrivate::Normalised(TVkYearCal::TDayMark mark) {
+bool TVkYearCalPrivate::Normalise(TVkYearCal::TDayMark& mark) {
     // std::min and std::max hand back their first argument beside a NaN, which would
     // slip through as a single day: a date that is not a number is refused first.
     if (std::isnan(mark.First) || std::isnan(mark.Last)) {
-        return std::nullopt;
+        return false;
     }
     // Whole days only; an infinite date fails the bounds with the rest.
     const TDateTime from = std::floor(std::min(mark.First, mark.Last));
     const TDateTime to = std::floor(std::max(mark.First, mark.Last));
     static const TDateTime kLastDay = EncodeDate(9999, 12, 31);
     if (!(from >= 1) || !(to <= kLastDay)) {
-        return std::nullopt;
+        return false;
     }
     mark.First = from;
     mark.Last = to;
-    return mark;
+    return true;
 }
 
 std::span<const std::uint32_t> TVkYearCalPrivate::MarksOfDay(TDateTime day) {

@@ -42,9 +42,9 @@ public:
     // The marks covering a day of Year (indexes into Marks, in their order); none for
     // other days.
     std::span<const std::uint32_t> MarksOfDay(TDateTime day);
-    // A mark as the calendar keeps it: whole days, first before last; nothing for a
+    // Makes a mark as the calendar keeps it: whole days, first before last; false for a
     // refused date.
-    static std::optional<TVkYearCal::TDayMark> Normalised(TVkYearCal::TDayMark mark);
+    static bool Normalise(TVkYearCal::TDayMark& mark);
     // Mouse tracking only while someone listens for the days under the pointer.
     void FollowPointer();
     // The day under a point, as DateAt gives it.
