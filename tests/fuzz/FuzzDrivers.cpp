@@ -413,7 +413,7 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     const std::int16_t x = W16(at.x() - c.x());
     const std::int16_t y = W16(at.y() - c.y());
     const bool takesInput = c.isVisible() && c.isEnabled();
-    const bool over = c.geometry().contains(at);
+    bool over = c.geometry().contains(at);
     PressState state = PressState::Of(c);
     const TDateTime before = c.SelectedDate();
     const QImage surface = ControlPrivate(c).Surface();
@@ -428,8 +428,11 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     if (ControlPrivate(c).PaintCount() != paints) {
         // A press that gives a calendar for keys focus repaints it before the press is
         // handled: a font changed since the last paint then measures anew, and the press
-        // names the day of that layout.
+        // names the day of that layout. That paint may also have sized the calendar away
+        // from the point (to nothing, where its layout wraps), and a press outside the
+        // control is not its own.
         state = PressState::Of(c);
+        over = over && c.geometry().contains(at);
     }
 
     // Outside a grab Qt gives the press to the widget under the mouse; within one, to the
