@@ -26,7 +26,7 @@ class TVkYearCalPrivate;
 // four events, which carry the picked date.
 //
 // Its state lives behind one pointer, so the class keeps its size and layout as the
-// library grows: a 1.x library runs programs built against any earlier 1.x.
+// library grows: programs built against libyearcal.so.2 run with every later one.
 class TVkYearCal : public TGraphicControl {
     Q_OBJECT
     Q_PROPERTY(bool DisplayYear READ DisplayYear WRITE SetDisplayYear NOTIFY DisplayYearChanged)
