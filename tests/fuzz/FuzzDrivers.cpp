@@ -419,18 +419,20 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     const QImage surface = ControlPrivate(c).Surface();
     const QPoint origin = ControlPrivate(c).SurfaceOrigin();
     const int paints = ControlPrivate(c).PaintCount();
+    const bool hadFocus = c.hasFocus();
     s.Seen = {};
 
     s.LastPress = at;
     s.Held |= qtButton;
     g_clock += quick ? 1 : 10000;
     SendMouse(QEvent::MouseButtonPress, qtButton, s.Held, at, keys);
-    if (ControlPrivate(c).PaintCount() != paints) {
+    if (!hadFocus && c.hasFocus() && ControlPrivate(c).PaintCount() != paints) {
         // A press that gives a calendar for keys focus repaints it before the press is
         // handled: a font changed since the last paint then measures anew, and the press
         // names the day of that layout. That paint may also have sized the calendar away
         // from the point (to nothing, where its layout wraps), and a press outside the
-        // control is not its own.
+        // control is not its own. A calendar that had the focus picks with the metrics of
+        // its last paint, and only then repaints for the keyboard's new day.
         state = PressState::Of(c);
         over = over && c.geometry().contains(at);
     }
