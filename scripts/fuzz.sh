@@ -4,6 +4,8 @@
 #     scripts/fuzz.sh [SECONDS] [libFuzzer options...]        (60 seconds by default)
 # The seeds in tests/fuzz/corpus stay as they are; what the run finds is kept in
 # build-fuzz/corpus, and a failing input in build-fuzz/artifacts.
+# FUZZ_SANITIZERS=undefined builds in build-fuzz-undefined without AddressSanitizer (1.6
+# times the executions a second here), for long runs; it shares the found corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -12,12 +14,21 @@ scripts/install-deps.sh
 
 # A static library keeps the whole calendar in the one instrumented program. The image
 # device's per-pixel loops go uninstrumented (tests/fuzz/coverage.ignorelist says why).
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DBUILD_TESTING=OFF -DBUILD_SHARED_LIBS=OFF -DYEARCAL_FUZZ=ON -DYEARCAL_SANITIZE=ON \
-    "-DCMAKE_CXX_FLAGS=-fsanitize-coverage-ignorelist=$PWD/tests/fuzz/coverage.ignorelist" \
-    >/dev/null
+flags="-fsanitize-coverage-ignorelist=$PWD/tests/fuzz/coverage.ignorelist"
+build=build-fuzz
+asan=ON
+linkflags=
+if [ "${FUZZ_SANITIZERS:-}" = undefined ]; then
+    build=build-fuzz-undefined
+    asan=OFF
+    linkflags="-fsanitize=undefined"
+    flags="$flags $linkflags -fno-sanitize-recover=undefined"
+fi
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DBUILD_TESTING=OFF -DBUILD_SHARED_LIBS=OFF -DYEARCAL_FUZZ=ON -DYEARCAL_SANITIZE=$asan \
+    "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$linkflags" >/dev/null
 # Only the target and the libraries it links: the rest of the project is not fuzzed.
-cmake --build build-fuzz --target yearcal-fuzz -j "$(nproc)"
+cmake --build "$build" --target yearcal-fuzz -j "$(nproc)"
 
 mkdir -p build-fuzz/corpus build-fuzz/artifacts
 export QT_QPA_PLATFORM=offscreen
@@ -25,6 +36,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # An input uses at most about 200 bytes (32 operations); longer ones only repeat that.
-build-fuzz/tests/fuzz/yearcal-fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+"$build"/tests/fuzz/yearcal-fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
     -max_len=256 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ "$@" \
     build-fuzz/corpus tests/fuzz/corpus
