@@ -264,6 +264,16 @@ void TVkYearCal::SetDayHints(bool value) {
     emit DayHintsChanged(value);
 }
 
+TVkYearCal::TMarkStyle TVkYearCal::MarkStyle() const {
+    return d_->MarkStyle;
+}
+void TVkYearCal::SetMarkStyle(TMarkStyle value) {
+    // A number cast to the style that names none of them is dropped.
+    d_->AssignOption(
+        d_->MarkStyle, value, [](TMarkStyle style) { return style <= TMarkStyle::Underline; },
+        &TVkYearCal::MarkStyleChanged);
+}
+
 bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color, const QString& name,
                           const QString& details) {
     TDayMark mark(first, last, color, name, details);

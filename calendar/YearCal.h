@@ -59,6 +59,8 @@ class TVkYearCal : public TGraphicControl {
                    WeekNumberColorChanged)
     // Hovering a day shows its date and its marks in a tooltip.
     Q_PROPERTY(bool DayHints READ DayHints WRITE SetDayHints NOTIFY DayHintsChanged)
+    // How marks show on their days.
+    Q_PROPERTY(TMarkStyle MarkStyle READ MarkStyle WRITE SetMarkStyle NOTIFY MarkStyleChanged)
     Q_CLASSINFO("Default.Enabled", "true")
     Q_CLASSINFO("Default.Visible", "true")
     Q_CLASSINFO("Default.Color", "-6")
@@ -70,8 +72,16 @@ class TVkYearCal : public TGraphicControl {
     Q_CLASSINFO("Default.WeekNumbers", "false")
     Q_CLASSINFO("Default.WeekNumberColor", "8421504")
     Q_CLASSINFO("Default.DayHints", "false")
+    Q_CLASSINFO("Default.MarkStyle", "Fill")
 
 public:
+    // Fill: the day's number on the colour of the last mark covering it. Stripes: the
+    // day's box in a band per mark, top first (at most 4, the last band for the last
+    // mark). Underline: a bar of 2 pixels per mark under the number (at most 3, the last
+    // bar for the last mark), its background left as it is.
+    enum class TMarkStyle : std::uint8_t { Fill, Stripes, Underline };
+    Q_ENUM(TMarkStyle)
+
     explicit TVkYearCal(QWidget* owner = nullptr);
     ~TVkYearCal() override;
 
@@ -116,6 +126,8 @@ public:
     void SetWeekNumberColor(TColor value);
     bool DayHints() const;
     void SetDayHints(bool value);
+    TMarkStyle MarkStyle() const;
+    void SetMarkStyle(TMarkStyle value);
 
     // Named, coloured ranges of days: a program's holidays, trips and terms. Marks every
     // day from `first` to `last` (in either order, across months and years) with the
@@ -213,6 +225,7 @@ signals:
     void WeekNumbersChanged(bool WeekNumbers);
     void WeekNumberColorChanged(int WeekNumberColor);
     void DayHintsChanged(bool DayHints);
+    void MarkStyleChanged(TVkYearCal::TMarkStyle MarkStyle);
 
 protected:
     void Paint() override;

@@ -126,6 +126,7 @@ public:
     // The locale's names; empty while the built-in ones apply.
     YearCalLocaleNames LocaleNames;
     bool DayHints = false;
+    TVkYearCal::TMarkStyle MarkStyle = TVkYearCal::TMarkStyle::Fill;
     // The marks of each day of one year, rebuilt when the marks or the year change, so a
     // paint does not walk the marks.
     YearCalDayMarks DayMarks;

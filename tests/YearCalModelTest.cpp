@@ -215,7 +215,8 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
                                    "FirstDayOfWeek",
                                    "WeekNumbers",
                                    "WeekNumberColor",
-                                   "DayHints"};
+                                   "DayHints",
+                                   "MarkStyle"};
     EXPECT_EQ(PublishedProperties(calendar), published);
 
     const QStringList always = {"Name",       "Left",         "Top",          "Width",
@@ -237,6 +238,7 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
     calendar.SetWeekNumbers(true);
     calendar.SetWeekNumberColor(clRed);
     calendar.SetDayHints(true);
+    calendar.SetMarkStyle(TVkYearCal::TMarkStyle::Stripes);
     const QStringList changed = {"Name",         "Left",
                                  "Top",          "Width",
                                  "Height",       "Enabled",
@@ -250,7 +252,7 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
                                  "Lines",        "KeyboardNavigation",
                                  "Locale",       "FirstDayOfWeek",
                                  "WeekNumbers",  "WeekNumberColor",
-                                 "DayHints"};
+                                 "DayHints",     "MarkStyle"};
     EXPECT_EQ(StoredProperties(calendar), changed);
 }
 
@@ -438,6 +440,8 @@ TEST(YearCalModel, EveryPublishedPropertyTellsEachChangeOnceAndNothingElse) {
         {"WeekNumbers", true, {}},
         {"WeekNumberColor", int(clRed), {}},
         {"DayHints", true, {}},
+        {"MarkStyle", QVariant::fromValue(TVkYearCal::TMarkStyle::Underline),
+         QVariant::fromValue(static_cast<TVkYearCal::TMarkStyle>(3))},
     };
     const QStringList published = PublishedProperties(TVkYearCal());
     QStringList tested;
