@@ -355,10 +355,7 @@ TDateTime TVkYearCal::SelectedDate() const {
 }
 
 QSize TVkYearCal::sizeHint() const {
-    // Measured as a paint measures, without painting.
-    ImageDevice measure(nullptr, {}, palette());
-    const YearCalGeometry geometry =
-        d_->GeometryFor(measure.TextExtent(QStringLiteral("8"), Font()->Description()));
+    const YearCalGeometry geometry = d_->GeometryFor(d_->MeasuredDigit());
     // A size that wrapped below zero shows nothing, as the control itself does.
     return {std::max<int>(0, geometry.ControlWidth()), std::max<int>(0, geometry.ControlHeight())};
 }
@@ -406,6 +403,12 @@ const QString& TVkYearCalPrivate::NumberText(int number) const {
     }();
     const QString& local = LocaleNames.Numbers[static_cast<size_t>(number)];
     return local.isEmpty() ? kDecimal[static_cast<size_t>(number)] : local;
+}
+
+QSize TVkYearCalPrivate::MeasuredDigit() const {
+    // Measured as a paint measures, without painting.
+    ImageDevice measure(nullptr, {}, Calendar->palette());
+    return measure.TextExtent(QStringLiteral("8"), Calendar->Font()->Description());
 }
 
 YearCalGeometry TVkYearCalPrivate::GeometryFor(QSize digit) const {

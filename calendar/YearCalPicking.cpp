@@ -23,6 +23,12 @@ bool TVkYearCalPrivate::IsToday(int month, int day) const {
 }
 
 void TVkYearCalPrivate::PressDay(int month, int day) {
+    // The press moves the keyboard's day, and that repaint lays the days out in the
+    // current font. Where the font changed since the last paint, the days are laid out
+    // first, so the press and its release both meet the day where it then stands.
+    if (MeasuredDigit() != QSize(DigitWidth, RowHeight)) {
+        Calendar->Repaint();
+    }
     const QRect cell = Calendar->DayRect(month, day);
     if (!cell.isEmpty()) {
         ControlPrivate(Calendar).ClickAt(cell.center());

@@ -36,6 +36,8 @@ public:
     YearCalGeometry Geometry() const;
     // The geometry for a measured "8", with the current layout properties.
     YearCalGeometry GeometryFor(QSize digit) const;
+    // The "8" of the calendar's font as the next paint will measure it.
+    QSize MeasuredDigit() const;
     // Where the month's first day stands among the day columns (0 = the first column).
     int FirstColumnOf(int year, int month) const;
     void DrawWeekNumbers(int month, TPoint block, int firstColumn);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QWindow>
 #include <string>
 
@@ -94,6 +95,19 @@ TEST(YearCalKeyboard, SpaceAndEnterPickTheFocusedDayAsAClickDoes) {
         // The outline came and went.
         EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
     }
+}
+
+TEST(YearCalKeyboard, AScreenReaderPickRightAfterAFontChangeClicksTheDay) {
+    // A font change only invalidates, and the pick's own repaint (for the keyboard's new
+    // day) lays the days out anew, here far smaller: the release must still meet the day.
+    KeyboardCalendar shown;
+    shown.calendar->Font()->SetSize(4);
+    // December's children are its seven weekday headers, then its days.
+    QAccessibleInterface* day =
+        QAccessible::queryAccessibleInterface(shown.calendar)->child(11)->child(6 + 31);
+    day->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(shown.clicks, std::vector<std::string>{"31/12/1997"});
+    EXPECT_EQ(Text(shown.calendar->FocusedDate()), "31/12/1997");
 }
 
 TEST(YearCalKeyboard, AFocusedCalendarFramesTheFocusedDayWithADottedRectangle) {

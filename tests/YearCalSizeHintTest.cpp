@@ -96,7 +96,9 @@ TEST(YearCalSizeHint, EveryPublishedPropertyIsOneDesignerCanEdit) {
         EXPECT_TRUE(property.isDesignable()) << name.toStdString();
         EXPECT_TRUE(property.isWritable()) << name.toStdString();
         const int type = property.metaType().id();
-        EXPECT_TRUE(type == QMetaType::Bool || type == QMetaType::Int || type == QMetaType::QString)
+        // An enumeration of the calendar's own shows as a list of its names.
+        EXPECT_TRUE(type == QMetaType::Bool || type == QMetaType::Int ||
+                    type == QMetaType::QString || property.isEnumType())
             << name.toStdString() << " is " << property.metaType().name();
     }
 }
