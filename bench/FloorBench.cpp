@@ -143,8 +143,9 @@ FloorPlan PlanFloor(const DrawingLog& log, QSize size, QPoint origin, const QPal
                 FloorPlan::Step step;
                 step.X = call.At.X - origin.x();
                 step.Y = call.At.Y - origin.y();
-                step.Fill = Clipped(step.X, step.Y, step.X + call.Extent.width(),
-                                    step.Y + call.Extent.height(), pixel(call.Background), size);
+                step.Fill =
+                    Clipped(step.X, step.Y, step.X + call.Extent.width(),
+                            step.Y + call.Extent.height(), pixel(call.Background.value()), size);
                 step.Glyphs = &found->second;
                 step.Ink = pixel(call.Color);
                 for (const FloorPlan::Run& run : found->second) {
@@ -347,7 +348,7 @@ void BM_NaiveDrawText(benchmark::State& state) {
             const QPoint at = QPoint(call.At.X, call.At.Y) - origin;
             texts.push_back({at + QPoint(0, QFontMetrics(fonts[font]).ascent()), call.String, font,
                              ToQColor(call.Color, palette)});
-            steps.push_back({QRect(at, call.Extent), ToQColor(call.Background, palette),
+            steps.push_back({QRect(at, call.Extent), ToQColor(call.Background.value(), palette),
                              static_cast<int>(texts.size() - 1)});
         }
     }

@@ -64,7 +64,7 @@ public:
         QString String;   // and the rest of a text
         FontDescription Font;
         TColor Color = 0;  // a fill's or a text's colour
-        TColor Background = 0;
+        std::optional<TColor> Background;
         QSize Extent;
     };
 
@@ -76,7 +76,7 @@ public:
         calls.push_back(call);
     }
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
-                 TColor background) override {
+                 std::optional<TColor> background) override {
         Call call;
         call.What = Kind::Text;
         call.At = at;

@@ -103,17 +103,13 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
         const std::int16_t top = geometry.RowTop(block, slot / 7 + 2);
         // One-digit numbers end where two-digit ones do.
         const std::int16_t dayLeft = day <= 9 ? Wrap16(box + d.DigitWidth) : box;
-        // A marked day stands on its mark's colour.
         const std::span<const std::uint32_t> marks = first != 0 && day <= DaysInMonth(d.Year, month)
                                                          ? d.MarksOfDay(first + day - 1)
                                                          : std::span<const std::uint32_t>();
-        const TColor* mark = marks.empty() ? nullptr : &d.Marks[marks.back()].Color;
-        if (mark != nullptr) {
-            canvas.Brush().Color = *mark;
-        }
-        canvas.TextOut(dayLeft, top, d.NumberText(day));
-        if (mark != nullptr) {
-            canvas.Brush().Color = Color();
+        if (marks.empty()) {
+            canvas.TextOut(dayLeft, top, d.NumberText(day));
+        } else {
+            d.DrawMarkedDay({box, top}, dayLeft, d.NumberText(day), marks);
         }
     }
     if (d.WeekNumbers) {
@@ -122,6 +118,47 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
 }
 
 namespace yearcal {
+
+void TVkYearCalPrivate::DrawMarkedDay(TPoint box, std::int16_t numberLeft, const QString& number,
+                                      std::span<const std::uint32_t> marks) {
+    TCanvas& canvas = *Calendar->Canvas();
+    const int count = static_cast<int>(std::min<size_t>(marks.size(), 4));
+    // Beyond the bands or bars shown, the last one shows the last mark.
+    const auto colorOf = [&](int i, int shown) {
+        return Marks[i + 1 == shown ? marks.back() : marks[static_cast<size_t>(i)]].Color;
+    };
+    const int right = box.X + 2 * DigitWidth;
+    switch (MarkStyle) {
+        case TVkYearCal::TMarkStyle::Fill:
+            // The number stands on the last mark's colour.
+            canvas.Brush().Color = Marks[marks.back()].Color;
+            canvas.TextOut(numberLeft, box.Y, number);
+            break;
+        case TVkYearCal::TMarkStyle::Stripes:
+            for (int i = 0; i < count; ++i) {
+                canvas.Brush().Color = colorOf(i, count);
+                canvas.FillRect({box.X, box.Y + RowHeight * i / count, right,
+                                 box.Y + RowHeight * (i + 1) / count});
+            }
+            canvas.Brush().Style = bsClear;
+            canvas.TextOut(numberLeft, box.Y, number);
+            canvas.Brush().Style = bsSolid;
+            break;
+        case TVkYearCal::TMarkStyle::Underline: {
+            canvas.TextOut(numberLeft, box.Y, number);
+            // Stacked upwards from the box's bottom edge, the first mark on top.
+            constexpr int kBar = 2;
+            const int bars = std::min(count, 3);
+            const int topBar = box.Y + RowHeight - kBar * bars;
+            for (int i = 0; i < bars; ++i) {
+                canvas.Brush().Color = colorOf(i, bars);
+                canvas.FillRect({box.X, topBar + kBar * i, right, topBar + kBar * (i + 1)});
+            }
+            break;
+        }
+    }
+    canvas.Brush().Color = Calendar->Color();
+}
 
 int TVkYearCalPrivate::FirstColumnOf(int year, int month) const {
     // Fails with the date conversion error for a year outside 1..9999.

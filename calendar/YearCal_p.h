@@ -41,6 +41,10 @@ public:
     // Where the month's first day stands among the day columns (0 = the first column).
     int FirstColumnOf(int year, int month) const;
     void DrawWeekNumbers(int month, TPoint block, int firstColumn);
+    // A day's number with its marks (at least one), in MarkStyle, its number box's
+    // top-left corner at `box`.
+    void DrawMarkedDay(TPoint box, std::int16_t numberLeft, const QString& number,
+                       std::span<const std::uint32_t> marks);
     // The marks covering a day of Year (indexes into Marks, in their order); none for
     // other days.
     std::span<const std::uint32_t> MarksOfDay(TDateTime day);

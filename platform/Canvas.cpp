@@ -45,7 +45,8 @@ void TCanvas::LineTo(int x, int y) {
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
     WithDevice([&](DrawingDevice& device) {
-        device.TextOut({x, y}, text, font_.Description(), font_.Color(), brush_.Color);
+        device.TextOut({x, y}, text, font_.Description(), font_.Color(),
+                       brush_.Style == bsClear ? std::nullopt : std::optional(brush_.Color));
     });
 }
 

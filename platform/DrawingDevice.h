@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <optional>
 #include <span>
 
 #include "Colors.h"
@@ -25,9 +26,10 @@ public:
         DrawLine(penPosition_, point, pen);
         penPosition_ = point;
     }
-    // Text with its top-left corner at the point, on an opaque background.
+    // Text with its top-left corner at the point, on an opaque background, or over what is
+    // there without one.
     virtual void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
-                         TColor background) = 0;
+                         std::optional<TColor> background) = 0;
     // A line from each point to the next. As in the original system, the pen stays where it
     // was.
     virtual void Polyline(std::span<const TPoint> points, const TPen& pen) {

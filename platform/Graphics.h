@@ -33,9 +33,14 @@ struct TPen {
     TPenStyle Style = psSolid;
 };
 
-// Always solid: setting a colour on the original's clear brush made it solid too.
+enum class TBrushStyle { bsSolid, bsClear };
+inline constexpr TBrushStyle bsSolid = TBrushStyle::bsSolid;
+inline constexpr TBrushStyle bsClear = TBrushStyle::bsClear;
+
+// A clear brush leaves what lies behind a text as it is.
 struct TBrush {
     TColor Color = clWhite;
+    TBrushStyle Style = bsSolid;
 };
 
 // Rounds a / b to the nearest integer, halves away from zero, as the library's

@@ -339,7 +339,7 @@ void ImageDevice::XorRect(const QRect& rect, QRgb pixel) {
 }
 
 void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
-                          TColor background) {
+                          std::optional<TColor> background) {
     QPainter* painter = Painter();
     if (painter == nullptr) {
         return;
@@ -347,7 +347,9 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
     CachedFont& entry = FontFor(font);
     ShapedText& shaped = entry.Shaped(text);
     const QRgb ink = Resolve(color);
-    const QRgb paper = Resolve(background);
+    // Without a background the ink goes over what is there.
+    const bool opaque = background.has_value();
+    const QRgb paper = opaque ? Resolve(*background) : 0;
     if (!shaped.Rasterised) {
         entry.Rasterise(text, shaped);
     }
@@ -358,10 +360,10 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
     }
     const QRect box = DeviceRect(at.X, at.Y, at.X + shaped.Width, at.Y + entry.Height);
     const QPoint corner = box.topLeft();
-    if (shaped.Drawable && qAlpha(ink) == 255 && qAlpha(paper) == 255 && writable_) {
+    if (shaped.Drawable && qAlpha(ink) == 255 && (!opaque || qAlpha(paper) == 255) && writable_) {
         // Almost every text lies wholly on the image: its runs need no clipping.
         const bool inkOnImage = OnImage(shaped.Ink.translated(corner));
-        if (inkOnImage && box.size() == shaped.Box && OnImage(box)) {
+        if (opaque && inkOnImage && box.size() == shaped.Box && OnImage(box)) {
             if (const ShapedText::Block* block = entry.BlockFor(shaped, ink, paper)) {
                 const int width = box.width();
                 const QRgb* from = block->Pixels.data();
@@ -374,7 +376,9 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
                 return;
             }
         }
-        WriteRect(box, paper);
+        if (opaque) {
+            WriteRect(box, paper);
+        }
         if (inkOnImage) {
             WriteRuns(shaped.Runs, bits_, bytesPerLine_, corner, ink);
             return;
@@ -384,8 +388,10 @@ void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription&
         }
         return;
     }
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->fillRect(box, QColor::fromRgba(paper));
+    if (opaque) {
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->fillRect(box, QColor::fromRgba(paper));
+    }
     // The text itself as QPainter draws it on an image of this ratio, on the same pixels.
     QImage view(bits_, imageSize_.width(), imageSize_.height(), bytesPerLine_, image_->format());
     view.setDevicePixelRatio(ratio_);

@@ -42,7 +42,7 @@ public:
 
     void FillRect(const TRect& rect, TColor color) override;
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
-                 TColor background) override;
+                 std::optional<TColor> background) override;
     QSize TextExtent(const QString& text, const FontDescription& font) override;
 
     // From now on every pixel drawn is added to the rectangle (in control coordinates), so

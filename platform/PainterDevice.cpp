@@ -38,11 +38,13 @@ void PainterDevice::DrawLine(TPoint from, TPoint to, const TPen& pen) {
 }
 
 void PainterDevice::TextOut(TPoint at, const QString& text, const FontDescription& font,
-                            TColor color, TColor background) {
+                            TColor color, std::optional<TColor> background) {
     const QFont qtFont = ImageDevice::QtFont(font);
     const QFontMetrics metrics(qtFont);
-    painter_.fillRect(QRectF(at.X, at.Y, metrics.horizontalAdvance(text), metrics.height()),
-                      ToQColor(background, palette_));
+    if (background) {
+        painter_.fillRect(QRectF(at.X, at.Y, metrics.horizontalAdvance(text), metrics.height()),
+                          ToQColor(*background, palette_));
+    }
     painter_.setFont(qtFont);
     painter_.setPen(ToQColor(color, palette_));
     painter_.drawText(QPointF(at.X, at.Y + metrics.ascent()), text);

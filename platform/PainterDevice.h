@@ -14,7 +14,7 @@ public:
 
     void FillRect(const TRect& rect, TColor color) override;
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
-                 TColor background) override;
+                 std::optional<TColor> background) override;
     QSize TextExtent(const QString& text, const FontDescription& font) override;
 
 protected:

@@ -39,7 +39,7 @@ void RecordingDevice::DrawLine(TPoint from, TPoint to, const TPen& pen) {
 }
 
 void RecordingDevice::TextOut(TPoint at, const QString& text, const FontDescription&, TColor color,
-                              TColor background) {
+                              std::optional<TColor> background) {
     Call call = MakeCall(Kind::TextOut);
     call.Points = {at};
     call.Text = text;

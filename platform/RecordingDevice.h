@@ -17,9 +17,9 @@ public:
         TRect Rect;                  // FillRect
         QString Text;                // TextOut
         TColor Color = 0;            // fill, pen or text colour
-        TColor Background = 0;       // TextOut
-        TPenMode Mode = pmCopy;      // LineTo, Polyline
-        TPenStyle Style = psSolid;   // LineTo, Polyline
+        std::optional<TColor> Background;  // TextOut; none over what is there
+        TPenMode Mode = pmCopy;            // LineTo, Polyline
+        TPenStyle Style = psSolid;         // LineTo, Polyline
     };
 
     struct Line {
@@ -36,7 +36,7 @@ public:
     void MoveTo(TPoint point) override;
     void LineTo(TPoint point, const TPen& pen) override;
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
-                 TColor background) override;
+                 std::optional<TColor> background) override;
     void Polyline(std::span<const TPoint> points, const TPen& pen) override;
     QSize TextExtent(const QString& text, const FontDescription& font) override;
 

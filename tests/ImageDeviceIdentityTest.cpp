@@ -23,10 +23,12 @@ public:
         }
     }
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
-                 TColor background) override {
+                 std::optional<TColor> background) override {
         const QFont qfont = FontOf(font);
         const QFontMetrics metrics(qfont);
-        Fill(QRect(at.X, at.Y, metrics.horizontalAdvance(text), metrics.height()), background);
+        if (background) {
+            Fill(QRect(at.X, at.Y, metrics.horizontalAdvance(text), metrics.height()), *background);
+        }
         painter_.setFont(qfont);
         painter_.setPen(ToQColor(color, palette_));
         painter_.drawText(QPoint(at.X, at.Y + metrics.ascent()), text);
@@ -203,6 +205,27 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          {},
                          2},
+                    // Numbers over bands of overlapping marks: text without a background.
+                    Look{"overlapping marks in stripes and underlines, ratio 2",
+                         [](TVkYearCal& c) {
+                             c.Font()->SetName("DejaVu Sans");
+                             c.Font()->SetHeight(-14);
+                             c.SetMarkStyle(TVkYearCal::TMarkStyle::Stripes);
+                             c.MarkDays(EncodeDate(1997, 3, 3), EncodeDate(1997, 3, 20), clYellow);
+                             c.MarkDays(EncodeDate(1997, 3, 10), EncodeDate(1997, 4, 2), clAqua);
+                             c.MarkDays(EncodeDate(1997, 3, 12), EncodeDate(1997, 3, 14), clLime);
+                         },
+                         {},
+                         {},
+                         2},
+                    Look{"underlined marks",
+                         [](TVkYearCal& c) {
+                             c.SetMarkStyle(TVkYearCal::TMarkStyle::Underline);
+                             c.MarkDays(EncodeDate(1997, 3, 3), EncodeDate(1997, 3, 20), clRed);
+                             c.MarkDays(EncodeDate(1997, 3, 10), EncodeDate(1997, 4, 2), clBlue);
+                         },
+                         {},
+                         {}},
                     Look{"a font too large to keep, drawn by QPainter",
                          [](TVkYearCal& c) {
                              c.Font()->SetSize(150);

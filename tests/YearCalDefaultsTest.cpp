@@ -34,8 +34,14 @@ QString Describe(const RecordingDevice::Call& call) {
         out << " (" << point.X << "," << point.Y << ")";
     }
     out << " [" << call.Rect.Left << "," << call.Rect.Top << "," << call.Rect.Right << ","
-        << call.Rect.Bottom << "] '" << call.Text << "' " << call.Color << " " << call.Background
-        << " " << static_cast<int>(call.Mode);
+        << call.Rect.Bottom << "] '" << call.Text << "' " << call.Color << " ";
+    // Only a text has a background; a clear one has none.
+    if (call.What == RecordingDevice::Kind::TextOut && !call.Background) {
+        out << "clear";
+    } else {
+        out << call.Background.value_or(0);
+    }
+    out << " " << static_cast<int>(call.Mode);
     return text;
 }
 

@@ -379,8 +379,8 @@ private:
             const RecordingDevice::Call& text = texts_[daysAt + static_cast<size_t>(day - 1)];
             const TColor background = DayBackground(marks_, first + day - 1, c_.Color());
             if (text.Background != background) {
-                Fail("%d/%d/%d stands on colour %d, not %d", day, month, s_.Year, text.Background,
-                     background);
+                Fail("%d/%d/%d stands on colour %d, not %d", day, month, s_.Year,
+                     text.Background.value_or(-1), background);
             }
             if (!picture_.Readable) {
                 continue;
