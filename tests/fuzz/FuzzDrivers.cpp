@@ -50,6 +50,7 @@ void CountChanges(Subject& s) {
     QObject::connect(c, &TVkYearCal::WeekNumbersChanged, count);
     QObject::connect(c, &TVkYearCal::WeekNumberColorChanged, count);
     QObject::connect(c, &TVkYearCal::DayHintsChanged, count);
+    QObject::connect(c, &TVkYearCal::MarkStyleChanged, count);
 }
 
 }  // namespace

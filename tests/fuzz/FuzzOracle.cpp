@@ -229,15 +229,6 @@ std::optional<Mark> Accepted(const TVkYearCal::TDayMark& mark) {
 }
 
 // The background a day's number stands on: the last mark that covers it wins.
-TColor DayBackground(const std::vector<Mark>& marks, long dayNumber, TColor plain) {
-    for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {
-        if (mark->First <= dayNumber && dayNumber <= mark->Last) {
-            return mark->Color;
-        }
-    }
-    return plain;
-}
-
 namespace {
 
 // Reads a paint's texts month by month: title, the seven weekday headers, the days and,
@@ -250,6 +241,7 @@ public:
           s_(PressState::Of(c)),
           marks_(marks),
           texts_(device.CallsOf(RecordingDevice::Kind::TextOut)),
+          fills_(device.CallsOf(RecordingDevice::Kind::FillRect)),
           headers_(TVkYearCal::IsKnownLocale(c.Locale()) ? WeekdayHeaders(c.Locale())
                                                          : BuiltInHeaders()) {}
 
@@ -271,6 +263,19 @@ public:
         }
         if (at_ != texts_.size()) {
             Fail("texts drawn after December's last day");
+        }
+        // The background first, then the bands or bars of the marked days in their order.
+        if (fills_.size() != markFills_.size() + 1) {
+            Fail("%zu rectangles filled, not %zu", fills_.size(), markFills_.size() + 1);
+        }
+        for (size_t i = 0; i < markFills_.size(); ++i) {
+            const RecordingDevice::Call& fill = fills_[i + 1];
+            if (!(fill.Rect == markFills_[i].Rect) || fill.Color != markFills_[i].Color) {
+                Fail("fill %zu of the marks is [%d,%d,%d,%d] in %d, not [%d,%d,%d,%d] in %d", i,
+                     fill.Rect.Left, fill.Rect.Top, fill.Rect.Right, fill.Rect.Bottom, fill.Color,
+                     markFills_[i].Rect.Left, markFills_[i].Rect.Top, markFills_[i].Rect.Right,
+                     markFills_[i].Rect.Bottom, markFills_[i].Color);
+            }
         }
         return picture_;
     }
@@ -372,15 +377,48 @@ private:
         return {at_ + weeks.size(), at_};
     }
 
+    // What a marked day shows besides its number in the mark style: a band per mark down
+    // the number's box (at most four) under a number without background, or a bar of two
+    // pixels per mark at the box's bottom (at most three); beyond those the last shows the
+    // last mark. Gives the background the number stands on.
+    std::optional<TColor> ExpectMarkFills(const RecordingDevice::Call& text, int day,
+                                          const std::vector<Mark>& on) {
+        if (on.empty()) {
+            return c_.Color();
+        }
+        const TVkYearCal::TMarkStyle style = c_.MarkStyle();
+        if (style == TVkYearCal::TMarkStyle::Fill) {
+            return on.back().Color;
+        }
+        // As drawn: a one-digit number stands in the box's right half.
+        const int left = day <= 9 ? text.Points.front().X - s_.DigitWidth : text.Points.front().X;
+        const int right = left + 2 * s_.DigitWidth;
+        const int top = text.Points.front().Y;
+        const int height = s_.RowHeight;
+        const bool stripes = style == TVkYearCal::TMarkStyle::Stripes;
+        const int shown = std::min<int>(static_cast<int>(on.size()), stripes ? 4 : 3);
+        for (int i = 0; i < shown; ++i) {
+            RecordingDevice::Call fill;
+            fill.Color = on[i + 1 == shown ? on.size() - 1 : static_cast<size_t>(i)].Color;
+            fill.Rect = stripes ? TRect{left, top + height * i / shown, right,
+                                        top + height * (i + 1) / shown}
+                                : TRect{left, top + height - 2 * (shown - i), right,
+                                        top + height - 2 * (shown - i) + 2};
+            markFills_.push_back(fill);
+        }
+        return stripes ? std::nullopt : std::optional(c_.Color());
+    }
+
     // Each day stands on its marks' colour, in its weekday's column, after the day before.
-    void CheckDays(int month, Picture::Block& block, size_t daysAt) const {
+    void CheckDays(int month, Picture::Block& block, size_t daysAt) {
         const long first = DayNumber(s_.Year, month, 1);
         for (int day = 1; day <= block.Days; ++day) {
             const RecordingDevice::Call& text = texts_[daysAt + static_cast<size_t>(day - 1)];
-            const TColor background = DayBackground(marks_, first + day - 1, c_.Color());
+            const std::optional<TColor> background =
+                ExpectMarkFills(text, day, MarksCovering(marks_, first + day - 1));
             if (text.Background != background) {
                 Fail("%d/%d/%d stands on colour %d, not %d", day, month, s_.Year,
-                     text.Background.value_or(-1), background);
+                     text.Background.value_or(-1), background.value_or(-1));
             }
             if (!picture_.Readable) {
                 continue;
@@ -426,6 +464,8 @@ private:
     const PressState s_;
     const std::vector<Mark>& marks_;
     const std::vector<RecordingDevice::Call> texts_;
+    const std::vector<RecordingDevice::Call> fills_;
+    std::vector<RecordingDevice::Call> markFills_;  // as the days read so far ask for them
     const std::array<QString, 7> headers_;
     Picture picture_;
     size_t at_ = 0;   // the next text to read

@@ -181,8 +181,6 @@ long DateByArithmetic(const PressState& s, std::int16_t x, std::int16_t y);
 
 // ---- What the recording device saw of the last paint ----
 
-// The background a day's number stands on: the last mark that covers it wins.
-TColor DayBackground(const std::vector<Mark>& marks, long dayNumber, TColor plain);
 // Reads the paint's texts month by month and checks them against the arithmetic.
 Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
                     const std::vector<Mark>& marks);

@@ -485,7 +485,15 @@ bool QueryStatement(Calendars& all, Subject& s, int kind, Input& in) {
             break;
         }
         case 38: {
-            const bool value = (in.Take<std::uint8_t>() & 1) != 0;
+            const std::uint8_t what = in.Take<std::uint8_t>();
+            if ((what & 2) != 0) {
+                // 3 names no style and is dropped.
+                const auto style = static_cast<TVkYearCal::TMarkStyle>((what >> 2) % 4);
+                Property(s, style <= TVkYearCal::TMarkStyle::Underline && style != c.MarkStyle(),
+                         [&](TVkYearCal& t) { t.SetMarkStyle(style); });
+                break;
+            }
+            const bool value = (what & 1) != 0;
             // Tooltips change nothing painted.
             Property(s, false, value != c.DayHints(), [&](TVkYearCal& t) { t.SetDayHints(value); });
             break;
