@@ -3,7 +3,9 @@
 
 #include <QCalendarWidget>
 #include <QGridLayout>
+#include <QMouseEvent>
 #include <QPainter>
+#include <array>
 
 #include "CalendarTesting.h"
 #include "ImageDevice.h"
@@ -93,12 +95,9 @@ void BM_PaintMarked(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintMarked)->Unit(benchmark::kMicrosecond);
 
-// A program handing over a planner's 100,000 named marks, most of them in other years: all
-// taken and painted with one repaint. Two lists that differ in one mark alternate, so each
-// call changes the marks.
-void BM_SetMarks(benchmark::State& state) {
-    ShownCalendar shown;
-    shown.UseStoredLook();
+// A planner's 100,000 named marks, most of them in other years, and the same list with
+// its first mark in another colour.
+std::array<std::vector<TVkYearCal::TDayMark>, 2> PlannerMarks() {
     std::vector<TVkYearCal::TDayMark> marks;
     marks.reserve(100000);
     const TDateTime elsewhere = EncodeDate(2000, 1, 1);
@@ -113,15 +112,102 @@ void BM_SetMarks(benchmark::State& state) {
     }
     std::vector<TVkYearCal::TDayMark> other = marks;
     other.front().Color = clLime;
+    return {std::move(marks), std::move(other)};
+}
+
+// A program handing over its planner's marks, as it builds them, with std::move: all taken
+// and painted with one repaint. The two lists alternate, so each call changes the marks;
+// making the list to hand over is the program's work, not timed.
+void BM_SetMarks(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    const auto lists = PlannerMarks();
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        benchmark::DoNotOptimize(shown.calendar->SetMarks(flip ? marks : other));
+        state.PauseTiming();
+        std::vector<TVkYearCal::TDayMark> next = lists[flip ? 0 : 1];
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(shown.calendar->SetMarks(std::move(next)));
     }
     ReportErrors(state, shown);
     state.counters["marks"] = static_cast<double>(shown.calendar->Marks().size());
 }
 BENCHMARK(BM_SetMarks)->Unit(benchmark::kMicrosecond);
+
+// The same lists handed over by reference, which the calendar copies.
+void BM_SetMarksCopied(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    const auto lists = PlannerMarks();
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        benchmark::DoNotOptimize(shown.calendar->SetMarks(lists[flip ? 0 : 1]));
+    }
+    ReportErrors(state, shown);
+}
+BENCHMARK(BM_SetMarksCopied)->Unit(benchmark::kMicrosecond);
+
+// A planner's year in stripes: 200 named marks of one to three weeks, many overlapping
+// (up to six on a day), each day in a band per mark.
+void BM_PaintStripes(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    std::vector<TVkYearCal::TDayMark> marks;
+    const TColor colours[] = {clYellow, clAqua, clLime, clSilver, clFuchsia};
+    const TDateTime first = EncodeDate(1997, 1, 1);
+    for (int mark = 0; mark < 200; ++mark) {
+        const TDateTime from = first + (mark * 53) % 350;
+        marks.push_back({from,
+                         from + 7 + mark % 14,
+                         colours[mark % 5],
+                         QStringLiteral("Event %1").arg(mark),
+                         {}});
+    }
+    shown.calendar->SetMarks(marks);
+    shown.calendar->SetMarkStyle(TVkYearCal::TMarkStyle::Stripes);
+    shown.Settle();
+    for (auto _ : state) {
+        shown.calendar->Repaint();
+    }
+    ReportErrors(state, shown);
+    state.counters["marks"] = static_cast<double>(shown.calendar->Marks().size());
+}
+BENCHMARK(BM_PaintStripes)->Unit(benchmark::kMicrosecond);
+
+// The pointer moving across 100 days with day hints on: each move finds the day under it
+// and tells OnDayHover, and repaints nothing.
+void BM_Hover(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    TVkYearCal& calendar = *shown.calendar;
+    calendar.SetDayHints(true);
+    int hovers = 0;
+    QObject::connect(&calendar, &TVkYearCal::OnDayHover,
+                     [&hovers](TObject*, TDateTime) { ++hovers; });
+    std::vector<QPoint> path;
+    const TDateTime first = EncodeDate(1997, 1, 1);
+    for (int day = 0; day < 100; ++day) {
+        path.push_back(calendar.DayRect(first + day * 3).center());
+    }
+    const int paints = ControlPrivate(calendar).PaintCount();
+    size_t at = 0;
+    for (auto _ : state) {
+        const QPointF point = path[at];
+        at = (at + 1) % path.size();
+        QMouseEvent move(QEvent::MouseMove, point, calendar.mapToGlobal(point), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&calendar, &move);
+    }
+    ReportErrors(state, shown);
+    if (ControlPrivate(calendar).PaintCount() != paints) {
+        state.SkipWithError("a hover repainted");
+    } else if (hovers != static_cast<int>(state.iterations())) {
+        state.SkipWithError("a move onto another day was not told");
+    }
+}
+BENCHMARK(BM_Hover)->Unit(benchmark::kMicrosecond);
 
 // The stored calendar painted at device pixel ratio 2: four times the pixels, with its
 // texts rasterised at that resolution.

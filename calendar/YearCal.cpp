@@ -287,19 +287,25 @@ bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color, const Q
 }
 
 int TVkYearCal::SetMarks(const std::vector<TDayMark>& marks) {
-    std::vector<TDayMark> taken;
-    taken.reserve(marks.size());
-    for (const TDayMark& mark : marks) {
-        // Copied once: the dates are put in order in place.
-        taken.push_back(mark);
-        if (!TVkYearCalPrivate::Normalise(taken.back())) {
-            taken.pop_back();
+    return SetMarks(std::vector<TDayMark>(marks));
+}
+
+int TVkYearCal::SetMarks(std::vector<TDayMark>&& marks) {
+    // The dates are put in order in place, and the refused marks closed up.
+    auto kept = marks.begin();
+    for (TDayMark& mark : marks) {
+        if (TVkYearCalPrivate::Normalise(mark)) {
+            if (&*kept != &mark) {
+                *kept = std::move(mark);
+            }
+            ++kept;
         }
     }
-    if (taken == d_->Marks) {
-        return static_cast<int>(taken.size());
+    marks.erase(kept, marks.end());
+    if (marks == d_->Marks) {
+        return static_cast<int>(marks.size());
     }
-    d_->Marks = std::move(taken);
+    d_->Marks = std::move(marks);
     d_->MarksChanged = true;
     d_->RepaintKeepingPress();
     return static_cast<int>(d_->Marks.size());
@@ -389,8 +395,7 @@ std::span<const std::uint32_t> TVkYearCalPrivate::MarksOfDay(TDateTime day) {
         MarkedYear = Year;
         MarksChanged = false;
     }
-    const double index = day - EncodeDate(Year, 1, 1);
-    return index < 0 ? std::span<const std::uint32_t>() : DayMarks.On(static_cast<size_t>(index));
+    return DayMarks.On(day);
 }
 
 const QString& TVkYearCalPrivate::NumberText(int number) const {

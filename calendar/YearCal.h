@@ -153,8 +153,9 @@ public:
     bool MarkDays(TDateTime first, TDateTime last, TColor color, const QString& name = {},
                   const QString& details = {});
     // Replaces all marks with one repaint; a mark with a refused date is left out. Returns
-    // how many were taken.
+    // how many were taken. A list handed over with std::move is taken without a copy.
     int SetMarks(const std::vector<TDayMark>& marks);
+    int SetMarks(std::vector<TDayMark>&& marks);
     void ClearMarks();
     const std::vector<TDayMark>& Marks() const;
     // The marks covering the day, in the order they were given.

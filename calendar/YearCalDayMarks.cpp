@@ -4,6 +4,7 @@
 
 void YearCalDayMarks::Build(const std::vector<TVkYearCal::TDayMark>& marks, int year) {
     const TDateTime first = EncodeDate(year, 1, 1);
+    first_ = first;
     const std::size_t days = static_cast<std::size_t>(EncodeDate(year, 12, 31) - first) + 1;
     const TDateTime last = first + static_cast<double>(days) - 1;
     // Counted first, then placed: two passes over the marks and one array for all days.
@@ -36,10 +37,12 @@ void YearCalDayMarks::Build(const std::vector<TVkYearCal::TDayMark>& marks, int 
     }
 }
 
-std::span<const std::uint32_t> YearCalDayMarks::On(std::size_t dayOfYear) const {
-    if (dayOfYear + 1 >= starts_.size()) {
+std::span<const std::uint32_t> YearCalDayMarks::On(TDateTime day) const {
+    const double offset = day - first_;
+    if (!(offset >= 0 && offset + 1 < static_cast<double>(starts_.size()))) {
         return {};
     }
+    const auto dayOfYear = static_cast<std::size_t>(offset);
     return std::span<const std::uint32_t>(indexes_).subspan(
         starts_[dayOfYear], starts_[dayOfYear + 1] - starts_[dayOfYear]);
 }

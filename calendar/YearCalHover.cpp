@@ -35,7 +35,7 @@ TDateTime TVkYearCalPrivate::DayAt(QPoint point) const {
         point.y() >= origin.Y + geometry.RowHeight) {
         return 0;
     }
-    const int day = cell->WeekRow * 7 + cell->DayColumn + 1 - FirstColumnOf(Year, cell->Month);
+    const int day = DayOfCell(*cell);
     if (day < 1 || day > DaysInMonthOfYear(cell->Month)) {
         return 0;
     }

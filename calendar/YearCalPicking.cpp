@@ -18,6 +18,10 @@ int TVkYearCalPrivate::DaysInMonthOfYear(int month) const {
     return DaysInMonth(Year, month);
 }
 
+int TVkYearCalPrivate::DayOfCell(const YearCalGeometry::Cell& cell) const {
+    return cell.WeekRow * 7 + cell.DayColumn + 1 - FirstColumnOf(Year, cell.Month);
+}
+
 bool TVkYearCalPrivate::IsToday(int month, int day) const {
     return Year == TodayYear && month == TodayMonth && day == TodayDay;
 }
@@ -44,11 +48,10 @@ bool TVkYearCal::DateAtPoint(std::int16_t x, std::int16_t y) {
     }
     const std::int16_t year = d_->Year;
     // Fails with the date conversion error for a year outside 1..9999.
-    const int firstColumn = d_->FirstColumnOf(year, cell->Month);
+    const int day = d_->DayOfCell(*cell);
     // February is bounded by this calendar's own year, not by whichever calendar
     // painted last, so a press never names 29 February of a common year.
     const int monthLength = cell->Month == 2 ? FebruaryLength(year) : DaysPerMonth[cell->Month];
-    const int day = cell->WeekRow * 7 + cell->DayColumn + 1 - firstColumn;
     d_->SelectedDate = EncodeDate(year, cell->Month, std::clamp(day, 1, monthLength));
     return true;
 }

@@ -40,6 +40,9 @@ public:
     QSize MeasuredDigit() const;
     // Where the month's first day stands among the day columns (0 = the first column).
     int FirstColumnOf(int year, int month) const;
+    // The day of its month a cell of Year holds, before or after the month's days where
+    // the cell is blank; fails with the date conversion error outside 1..9999.
+    int DayOfCell(const YearCalGeometry::Cell& cell) const;
     void DrawWeekNumbers(int month, TPoint block, int firstColumn);
     // A day's number with its marks (at least one), in MarkStyle, its number box's
     // top-left corner at `box`.

@@ -116,7 +116,14 @@ void ImageDevice::FillRect(const TRect& rect, TColor color) {
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top || Painter() == nullptr) {
         return;
     }
-    FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, ToQColor(color, palette_), pmCopy);
+    // Marked days fill a band or bar each in a few colours: resolved once, not per fill.
+    const QRgb pixel = Resolve(color);
+    if (writable_ && qAlpha(pixel) == 255) {
+        Touch(QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)));
+        WriteRect(DeviceRect(rect.Left, rect.Top, rect.Right, rect.Bottom), pixel);
+        return;
+    }
+    FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, QColor::fromRgba(pixel), pmCopy);
 }
 
 void ImageDevice::FillPixels(int left, int top, int right, int bottom, const QColor& color,
@@ -246,7 +253,7 @@ QSize ImageDevice::TextExtent(const QString& text, const FontDescription& font) 
 }
 
 QRgb ImageDevice::Resolve(TColor color) {
-    // A paint asks for the same two or three colours hundreds of times.
+    // A paint asks for the same few colours hundreds of times.
     for (const ResolvedColor& known : resolved_) {
         if (known.Known && known.Color == color) {
             return known.Pixel;

@@ -119,5 +119,6 @@ private:
         TColor Color = 0;
         QRgb Pixel = 0;
     };
-    std::array<ResolvedColor, 4> resolved_;
+    // The texts, background and lines of a paint, and the marks of a planner.
+    std::array<ResolvedColor, 16> resolved_;
 };

@@ -101,6 +101,16 @@ TEST(YearCalPlanning, SetMarksReplacesThemAllWithOneRepaintAndLeavesOutBadDates)
     // The same marks again change nothing.
     EXPECT_EQ(calendar.SetMarks(calendar.Marks()), 1001);
     EXPECT_EQ(ControlPrivate(calendar).PaintCount(), paints + 1);
+
+    // Handed over with std::move, the list is taken as it stands, bad marks closed up.
+    std::vector<Mark> moved = {{std::nan(""), 5, clRed, "not a number", {}},
+                               {EncodeDate(1996, 3, 2), EncodeDate(1996, 3, 1), clAqua, "a", {}},
+                               {0, 5, clRed, "day 0", {}},
+                               {EncodeDate(1996, 3, 1), EncodeDate(1996, 3, 1), clBlue, "b", {}}};
+    EXPECT_EQ(calendar.SetMarks(std::move(moved)), 2);
+    EXPECT_EQ(ControlPrivate(calendar).PaintCount(), paints + 2);
+    EXPECT_EQ(Names(calendar.Marks()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(calendar.Marks().front().First, EncodeDate(1996, 3, 1));
 }
 
 TEST(YearCalPlanning, DateAtNamesTheDayPaintedAtAPointAndNothingElse) {
