@@ -149,8 +149,8 @@ void BM_SetMarksCopied(benchmark::State& state) {
 }
 BENCHMARK(BM_SetMarksCopied)->Unit(benchmark::kMicrosecond);
 
-// A planner's year in stripes: 200 named marks of one to three weeks, many overlapping
-// (up to six on a day), each day in a band per mark.
+// A crowded planner's year in stripes: 200 named marks of one to three weeks, every day
+// under several (eight on average, up to ten), so every day shows four bands.
 void BM_PaintStripes(benchmark::State& state) {
     ShownCalendar shown;
     shown.UseStoredLook();
