@@ -147,3 +147,18 @@ TEST(YearCalMarkStyle, EachStyleKeepsTheLayoutAndOnlyTheMarkedDaysChange) {
         EXPECT_TRUE(days.contains(changed)) << static_cast<int>(style);
     }
 }
+
+// Names and details are for hints and screen readers: in Fill, the default, a named mark
+// paints exactly as the same mark without a name did.
+TEST(YearCalMarkStyle, NamesChangeNoPixelInTheDefaultStyle) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    TVkYearCal& calendar = *shown.calendar;
+    calendar.SetToday(TVkYearCal::NoToday);
+    const TDateTime first = EncodeDate(1997, 6, 2);
+    calendar.SetMarks({{first, first + 9, clYellow}, {first + 4, first + 20, clAqua}});
+    const QImage unnamed = Painted(calendar, 1.5);
+    calendar.SetMarks({{first, first + 9, clYellow, "Trip", "Lisbon"},
+                       {first + 4, first + 20, clAqua, "Conference", {}}});
+    EXPECT_EQ(Painted(calendar, 1.5), unnamed);
+}
