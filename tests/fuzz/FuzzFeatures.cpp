@@ -39,7 +39,12 @@ void Key(Subject& s, std::uint8_t how) {
     QWidget* receiver = throughWindow ? g_window->focusWidget() : QApplication::focusWidget();
     const bool ours = receiver == &c;
     const PressState state = PressState::Of(c);
-    const bool laidOut = LaidOut(c, state);
+    bool laidOut = LaidOut(c, state);
+    if (const std::optional<PressState> relaid = RelaidForPick(c, state);
+        relaid && PicksByKey(key)) {
+        // The pick lays the days out anew in the font first.
+        laidOut = relaid->Plain() && Encodable(relaid->Year);
+    }
     const auto focused = static_cast<long>(c.FocusedDate());
     const TDateTime selected = c.SelectedDate();
     s.Seen = {};
@@ -263,6 +268,12 @@ void Accessibility(Subject& s, std::uint8_t what, std::uint8_t first, std::uint8
             Fail("a day's accessible place lies outside the calendar");
         }
         named = PickByArithmetic(state, W16(local.x()), W16(local.y()));
+    }
+    // A font changed since the last paint lays the days out anew before the press, which
+    // then meets the day where it stands: its own only in a layout of whole cells.
+    if (const std::optional<PressState> relaid = RelaidForPick(c, state);
+        relaid && !(relaid->Plain() && Encodable(relaid->Year))) {
+        named.reset();
     }
     if ((what & 1) == 0) {
         return;

@@ -2,6 +2,7 @@
 // arithmetic and the reading of the recorded picture.
 #include "FuzzOracle.h"
 
+#include <QFontMetrics>
 #include <QLocale>
 #include <QRect>
 #include <QTextBoundaryFinder>
@@ -15,6 +16,7 @@
 #include <map>
 #include <utility>
 
+#include "ImageDevice.h"
 #include "YearCalTables.h"
 
 namespace fuzz {
@@ -618,6 +620,22 @@ bool LaidOut(const TVkYearCal& c, const PressState& state) {
     const long height = 12 / state.Columns * static_cast<long>(state.MonthHeight) +
                         2 * (state.VertMonthGap / 2) - state.VertMonthGap - state.VertDayGap;
     return c.Width() == width && c.Height() == height && c.size() == QSize(c.Width(), c.Height());
+}
+
+std::optional<PressState> RelaidForPick(const TVkYearCal& c, const PressState& state) {
+    const QFontMetrics metrics(ImageDevice::QtFont(c.Font()->Description()));
+    const std::int16_t rowHeight = W16(metrics.height());
+    const std::int16_t digitWidth = W16(metrics.horizontalAdvance(QStringLiteral("8")));
+    if (rowHeight == state.RowHeight && digitWidth == state.DigitWidth) {
+        return std::nullopt;
+    }
+    PressState relaid = state;
+    relaid.RowHeight = rowHeight;
+    relaid.DigitWidth = digitWidth;
+    relaid.MonthWidth =
+        W16((2 * digitWidth + state.HorzDayGap) * (7 + state.WeekColumns) + state.HorzMonthGap);
+    relaid.MonthHeight = W16((state.VertDayGap + rowHeight) * 8 + state.VertMonthGap);
+    return relaid;
 }
 
 long DateByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {

@@ -176,6 +176,10 @@ Outline OutlineByArithmetic(const PressState& s, int year, Pick pick);
 // The layout of the last paint is that of the current properties and fits in 16 bits, so
 // a day's cell lies inside the control and its middle names it.
 bool LaidOut(const TVkYearCal& c, const PressState& state);
+// The layout a pick by key or screen reader on the shown calendar meets: where the font
+// measures otherwise than at the last paint, the pick lays the days out anew first.
+// Nothing where the last paint's layout holds.
+std::optional<PressState> RelaidForPick(const TVkYearCal& c, const PressState& state);
 // The day whose two-digit number box holds the point of a laid-out calendar, else 0.
 long DateByArithmetic(const PressState& s, std::int16_t x, std::int16_t y);
 
