@@ -274,6 +274,51 @@ void TVkYearCal::SetMarkStyle(TMarkStyle value) {
         &TVkYearCal::MarkStyleChanged);
 }
 
+TDateTime TVkYearCal::MinDate() const {
+    return d_->MinDate;
+}
+void TVkYearCal::SetMinDate(TDateTime value) {
+    TDateTime bound;
+    if (!TVkYearCalPrivate::WholeBound(value, bound) || bound == d_->MinDate) {
+        return;
+    }
+    d_->MinDate = bound;
+    const bool movesMax = bound != 0 && d_->MaxDate != 0 && d_->MaxDate < bound;
+    if (movesMax) {
+        d_->MaxDate = bound;
+    }
+    d_->RepaintKeepingPress();
+    emit MinDateChanged(bound);
+    if (movesMax) {
+        emit MaxDateChanged(bound);
+    }
+}
+TDateTime TVkYearCal::MaxDate() const {
+    return d_->MaxDate;
+}
+void TVkYearCal::SetMaxDate(TDateTime value) {
+    TDateTime bound;
+    if (!TVkYearCalPrivate::WholeBound(value, bound) || bound == d_->MaxDate) {
+        return;
+    }
+    d_->MaxDate = bound;
+    const bool movesMin = bound != 0 && d_->MinDate != 0 && d_->MinDate > bound;
+    if (movesMin) {
+        d_->MinDate = bound;
+    }
+    d_->RepaintKeepingPress();
+    emit MaxDateChanged(bound);
+    if (movesMin) {
+        emit MinDateChanged(bound);
+    }
+}
+TColor TVkYearCal::DisabledColor() const {
+    return d_->DisabledColor;
+}
+void TVkYearCal::SetDisabledColor(TColor value) {
+    d_->AssignOption(d_->DisabledColor, value, kAnyValue, &TVkYearCal::DisabledColorChanged);
+}
+
 bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color, const QString& name,
                           const QString& details) {
     TDayMark mark(first, last, color, name, details);
@@ -367,6 +412,30 @@ QSize TVkYearCal::sizeHint() const {
 }
 
 namespace yearcal {
+
+bool TVkYearCalPrivate::WholeBound(TDateTime value, TDateTime& bound) {
+    static const TDateTime kLastDay = EncodeDate(9999, 12, 31);
+    if (value == 0) {
+        bound = 0;  // no bound, -0 included
+        return true;
+    }
+    const TDateTime day = std::floor(value);
+    if (!(day >= 1 && day <= kLastDay)) {  // NaN fails here too
+        return false;
+    }
+    bound = day;
+    return true;
+}
+
+std::pair<TDateTime, TDateTime> TVkYearCalPrivate::PickableDays() const {
+    if (DaysInMonthOfYear(1) == 0) {
+        return {1, 0};
+    }
+    const TDateTime first = EncodeDate(Year, 1, 1);
+    const TDateTime last = EncodeDate(Year, 12, 31);
+    return {MinDate == 0 ? first : std::max(first, MinDate),
+            MaxDate == 0 ? last : std::min(last, MaxDate)};
+}
 
 bool TVkYearCalPrivate::Normalise(TVkYearCal::TDayMark& mark) {
     // std::min and std::max hand back their first argument beside a NaN, which would

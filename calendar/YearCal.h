@@ -61,6 +61,12 @@ class TVkYearCal : public TGraphicControl {
     Q_PROPERTY(bool DayHints READ DayHints WRITE SetDayHints NOTIFY DayHintsChanged)
     // How marks show on their days.
     Q_PROPERTY(TMarkStyle MarkStyle READ MarkStyle WRITE SetMarkStyle NOTIFY MarkStyleChanged)
+    // The first and last day that may be picked; 0 for no bound.
+    Q_PROPERTY(double MinDate READ MinDate WRITE SetMinDate NOTIFY MinDateChanged)
+    Q_PROPERTY(double MaxDate READ MaxDate WRITE SetMaxDate NOTIFY MaxDateChanged)
+    // The numbers of the days outside MinDate..MaxDate.
+    Q_PROPERTY(
+        int DisabledColor READ DisabledColor WRITE SetDisabledColor NOTIFY DisabledColorChanged)
     Q_CLASSINFO("Default.Enabled", "true")
     Q_CLASSINFO("Default.Visible", "true")
     Q_CLASSINFO("Default.Color", "-6")
@@ -73,6 +79,9 @@ class TVkYearCal : public TGraphicControl {
     Q_CLASSINFO("Default.WeekNumberColor", "8421504")
     Q_CLASSINFO("Default.DayHints", "false")
     Q_CLASSINFO("Default.MarkStyle", "Fill")
+    Q_CLASSINFO("Default.MinDate", "0")
+    Q_CLASSINFO("Default.MaxDate", "0")
+    Q_CLASSINFO("Default.DisabledColor", "-18")
 
 public:
     // Fill: the day's number on the colour of the last mark covering it. Stripes: the
@@ -128,6 +137,17 @@ public:
     void SetDayHints(bool value);
     TMarkStyle MarkStyle() const;
     void SetMarkStyle(TMarkStyle value);
+    // Days before MinDate or after MaxDate cannot be picked: a press on one draws no
+    // outline, clicks nothing and leaves SelectedDate (it still reaches OnMouseDown and
+    // OnMouseUp), and the keyboard never goes there. A bound is a whole day of the years
+    // 1 to 9999, or 0 for none; anything else is dropped. A bound set past the other one
+    // moves it along.
+    TDateTime MinDate() const;
+    void SetMinDate(TDateTime value);
+    TDateTime MaxDate() const;
+    void SetMaxDate(TDateTime value);
+    TColor DisabledColor() const;
+    void SetDisabledColor(TColor value);
 
     // Named, coloured ranges of days: a program's holidays, trips and terms. Marks every
     // day from `first` to `last` (in either order, across months and years) with the
@@ -175,7 +195,8 @@ public:
     // The day last picked with the mouse, the keyboard or a screen reader; 0 before any.
     TDateTime SelectedDate() const;
     // The day the keyboard is on: today within Year, else 1 January, and after that the
-    // day last picked or moved to; 0 when Year has no days.
+    // day last picked or moved to, always one that may be picked; 0 when Year has no such
+    // day.
     TDateTime FocusedDate() const;
     // The day's cell band in the control's pixels, as the last paint laid it out; empty
     // before the first paint, or for a month and day outside Year's calendar.
@@ -227,6 +248,9 @@ signals:
     void WeekNumberColorChanged(int WeekNumberColor);
     void DayHintsChanged(bool DayHints);
     void MarkStyleChanged(TVkYearCal::TMarkStyle MarkStyle);
+    void MinDateChanged(double MinDate);
+    void MaxDateChanged(double MaxDate);
+    void DisabledColorChanged(int DisabledColor);
 
 protected:
     void Paint() override;
@@ -246,8 +270,9 @@ protected:
 
 private:
     void DrawMonth(int month, std::int16_t x, std::int16_t y);
-    // False when the metrics cannot place the point (no paint yet, nothing measured).
-    bool DateAtPoint(std::int16_t x, std::int16_t y);
+    // The day a press at the point names; false when the metrics cannot place the point
+    // (no paint yet, nothing measured).
+    bool DateAtPoint(std::int16_t x, std::int16_t y, TDateTime& day) const;
     void DrawPressMarker();
 
     friend class yearcal::TVkYearCalPrivate;

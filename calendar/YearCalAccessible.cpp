@@ -160,8 +160,8 @@ public:
             return state;
         }
         state.invisible = !calendar_->isVisible();
-        state.disabled = !calendar_->isEnabled();
-        state.selectable = true;
+        state.disabled = !calendar_->isEnabled() || !Pickable();
+        state.selectable = Pickable();
         state.selected = Is(calendar_->SelectedDate());
         // The day painted in CurDayColor.
         state.active = Private(*calendar_).IsToday(month_, day_);
@@ -181,9 +181,12 @@ public:
         }
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    // A day outside MinDate..MaxDate cannot be pressed.
+    QStringList actionNames() const override {
+        return Pickable() ? QStringList{pressAction()} : QStringList{};
+    }
     void doAction(const QString& name) override {
-        if (name == pressAction() && isValid()) {
+        if (name == pressAction() && Pickable()) {
             Private(*calendar_).PressDay(month_, day_);
         }
     }
@@ -211,6 +214,10 @@ private:
         std::uint16_t year, month, day;
         DecodeDate(date, year, month, day);
         return year == calendar_->Year() && month == month_ && day == day_;
+    }
+    // A day of Year that lies within MinDate..MaxDate.
+    bool Pickable() const {
+        return isValid() && Private(*calendar_).Allows(EncodeDate(calendar_->Year(), month_, day_));
     }
 
     int day_;

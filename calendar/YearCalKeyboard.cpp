@@ -7,11 +7,10 @@
 #include "YearCal_p.h"
 
 TDateTime TVkYearCal::FocusedDate() const {
-    if (d_->DaysInMonthOfYear(1) == 0) {
+    const auto [first, last] = d_->PickableDays();
+    if (first > last) {
         return 0;
     }
-    const TDateTime first = EncodeDate(d_->Year, 1, 1);
-    const TDateTime last = EncodeDate(d_->Year, 12, 31);
     if (d_->KeyboardDay >= first && d_->KeyboardDay <= last) {
         return d_->KeyboardDay;
     }
@@ -22,11 +21,13 @@ TDateTime TVkYearCal::FocusedDate() const {
 namespace yearcal {
 
 void TVkYearCalPrivate::MoveFocus(TDateTime date) {
-    if (DaysInMonthOfYear(1) == 0) {
+    const auto [first, last] = PickableDays();
+    if (first > last) {
         return;
     }
-    // The keyboard stays within Year: it neither wraps nor turns the year.
-    const TDateTime clamped = std::clamp(date, EncodeDate(Year, 1, 1), EncodeDate(Year, 12, 31));
+    // The keyboard stays on the days of Year that may be picked: it neither wraps nor
+    // turns the year.
+    const TDateTime clamped = std::clamp(date, first, last);
     const TDateTime previous = Calendar->FocusedDate();
     if (clamped == previous && clamped == KeyboardDay) {
         return;

@@ -89,11 +89,14 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
     const int sundayColumn = (8 - d.FirstDayOfWeek) % 7;
     const bool todayInThisMonth = d.Year == d.TodayYear && month == d.TodayMonth;
     const int days = DaysPerMonth[month];
-    const TDateTime first = d.Marks.empty() ? 0 : EncodeDate(d.Year, month, 1);
+    const bool bounded = d.MinDate != 0 || d.MaxDate != 0;
+    const TDateTime first = d.Marks.empty() && !bounded ? 0 : EncodeDate(d.Year, month, 1);
     for (int day = 1; day <= days; ++day) {
         const int slot = firstColumn + (day - 1);
         const int column = slot % 7;
-        if (todayInThisMonth && day == d.TodayDay) {
+        if (bounded && !d.Allows(first + day - 1)) {
+            canvas.Font().SetColor(d.DisabledColor);
+        } else if (todayInThisMonth && day == d.TodayDay) {
             canvas.Font().SetColor(d.CurDayColor);
         } else {
             canvas.Font().SetColor(column == sundayColumn ? d.SundayColor : Font()->Color());

@@ -41,7 +41,7 @@ void TVkYearCalPrivate::PressDay(int month, int day) {
 
 }  // namespace yearcal
 
-bool TVkYearCal::DateAtPoint(std::int16_t x, std::int16_t y) {
+bool TVkYearCal::DateAtPoint(std::int16_t x, std::int16_t y, TDateTime& picked) const {
     const std::optional<YearCalGeometry::Cell> cell = d_->Geometry().CellAt(x, y);
     if (!cell) {
         return false;
@@ -52,7 +52,7 @@ bool TVkYearCal::DateAtPoint(std::int16_t x, std::int16_t y) {
     // February is bounded by this calendar's own year, not by whichever calendar
     // painted last, so a press never names 29 February of a common year.
     const int monthLength = cell->Month == 2 ? FebruaryLength(year) : DaysPerMonth[cell->Month];
-    d_->SelectedDate = EncodeDate(year, cell->Month, std::clamp(day, 1, monthLength));
+    picked = EncodeDate(year, cell->Month, std::clamp(day, 1, monthLength));
     return true;
 }
 
@@ -104,17 +104,22 @@ void TVkYearCal::MouseDown(TMouseButton button, TShiftState shift, std::int16_t 
         return;
     }
     d_->PressPlaced = false;
-    d_->PressPlaced = DateAtPoint(x, y);
-    if (!d_->PressPlaced) {
+    TDateTime day = 0;
+    if (!DateAtPoint(x, y, day)) {
         return;
     }
-    if (d_->KeyboardNavigation) {
-        // The keyboard goes on from the day picked.
-        d_->MoveFocus(d_->SelectedDate);
-    }
-    if (button == mbLeft) {
-        DrawPressMarker();
-        d_->PressOutlined = true;
+    // A day outside MinDate..MaxDate is not picked: nothing but the two mouse events.
+    d_->PressPlaced = d_->Allows(day);
+    if (d_->PressPlaced) {
+        d_->SelectedDate = day;
+        if (d_->KeyboardNavigation) {
+            // The keyboard goes on from the day picked.
+            d_->MoveFocus(d_->SelectedDate);
+        }
+        if (button == mbLeft) {
+            DrawPressMarker();
+            d_->PressOutlined = true;
+        }
     }
     if (d_->IsAssigned(&TVkYearCal::OnMouseDown)) {
         emit OnMouseDown(this, button, shift, x, y, d_->SelectedDate);

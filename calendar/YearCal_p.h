@@ -40,6 +40,15 @@ public:
     QSize MeasuredDigit() const;
     // Where the month's first day stands among the day columns (0 = the first column).
     int FirstColumnOf(int year, int month) const;
+    // Whether the day lies within MinDate..MaxDate.
+    bool Allows(TDateTime day) const {
+        return (MinDate == 0 || day >= MinDate) && (MaxDate == 0 || day <= MaxDate);
+    }
+    // The first and last day of Year that may be picked; first after last where none
+    // may, or where Year has no days.
+    std::pair<TDateTime, TDateTime> PickableDays() const;
+    // Takes a bound as MinDate and MaxDate keep it; false for a refused one.
+    static bool WholeBound(TDateTime value, TDateTime& bound);
     // The day of its month a cell of Year holds, before or after the month's days where
     // the cell is blank; fails with the date conversion error outside 1..9999.
     int DayOfCell(const YearCalGeometry::Cell& cell) const;
@@ -136,6 +145,9 @@ public:
     YearCalLocaleNames LocaleNames;
     bool DayHints = false;
     TVkYearCal::TMarkStyle MarkStyle = TVkYearCal::TMarkStyle::Fill;
+    TDateTime MinDate = 0;
+    TDateTime MaxDate = 0;
+    TColor DisabledColor = clGrayText;
     // The marks of each day of one year, rebuilt when the marks or the year change, so a
     // paint does not walk the marks.
     YearCalDayMarks DayMarks;

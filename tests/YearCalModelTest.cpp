@@ -216,7 +216,10 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
                                    "WeekNumbers",
                                    "WeekNumberColor",
                                    "DayHints",
-                                   "MarkStyle"};
+                                   "MarkStyle",
+                                   "MinDate",
+                                   "MaxDate",
+                                   "DisabledColor"};
     EXPECT_EQ(PublishedProperties(calendar), published);
 
     const QStringList always = {"Name",       "Left",         "Top",          "Width",
@@ -239,6 +242,9 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
     calendar.SetWeekNumberColor(clRed);
     calendar.SetDayHints(true);
     calendar.SetMarkStyle(TVkYearCal::TMarkStyle::Stripes);
+    calendar.SetMinDate(EncodeDate(1997, 3, 1));
+    calendar.SetMaxDate(EncodeDate(1997, 3, 31));
+    calendar.SetDisabledColor(clSilver);
     const QStringList changed = {"Name",         "Left",
                                  "Top",          "Width",
                                  "Height",       "Enabled",
@@ -252,7 +258,9 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
                                  "Lines",        "KeyboardNavigation",
                                  "Locale",       "FirstDayOfWeek",
                                  "WeekNumbers",  "WeekNumberColor",
-                                 "DayHints",     "MarkStyle"};
+                                 "DayHints",     "MarkStyle",
+                                 "MinDate",      "MaxDate",
+                                 "DisabledColor"};
     EXPECT_EQ(StoredProperties(calendar), changed);
 }
 
@@ -442,6 +450,9 @@ TEST(YearCalModel, EveryPublishedPropertyTellsEachChangeOnceAndNothingElse) {
         {"DayHints", true, {}},
         {"MarkStyle", QVariant::fromValue(TVkYearCal::TMarkStyle::Underline),
          QVariant::fromValue(static_cast<TVkYearCal::TMarkStyle>(3))},
+        {"MinDate", EncodeDate(1997, 3, 1), -5.0},
+        {"MaxDate", EncodeDate(1997, 3, 31), EncodeDate(9999, 12, 31) + 1.0},
+        {"DisabledColor", int(clSilver), {}},
     };
     const QStringList published = PublishedProperties(TVkYearCal());
     QStringList tested;

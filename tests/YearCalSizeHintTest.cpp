@@ -96,9 +96,11 @@ TEST(YearCalSizeHint, EveryPublishedPropertyIsOneDesignerCanEdit) {
         EXPECT_TRUE(property.isDesignable()) << name.toStdString();
         EXPECT_TRUE(property.isWritable()) << name.toStdString();
         const int type = property.metaType().id();
-        // An enumeration of the calendar's own shows as a list of its names.
+        // An enumeration of the calendar's own shows as a list of its names, a date as its
+        // day number.
         EXPECT_TRUE(type == QMetaType::Bool || type == QMetaType::Int ||
-                    type == QMetaType::QString || property.isEnumType())
+                    type == QMetaType::QString || type == QMetaType::Double ||
+                    property.isEnumType())
             << name.toStdString() << " is " << property.metaType().name();
     }
 }
