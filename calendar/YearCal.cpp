@@ -278,39 +278,15 @@ TDateTime TVkYearCal::MinDate() const {
     return d_->MinDate;
 }
 void TVkYearCal::SetMinDate(TDateTime value) {
-    TDateTime bound;
-    if (!TVkYearCalPrivate::WholeBound(value, bound) || bound == d_->MinDate) {
-        return;
-    }
-    d_->MinDate = bound;
-    const bool movesMax = bound != 0 && d_->MaxDate != 0 && d_->MaxDate < bound;
-    if (movesMax) {
-        d_->MaxDate = bound;
-    }
-    d_->RepaintKeepingPress();
-    emit MinDateChanged(bound);
-    if (movesMax) {
-        emit MaxDateChanged(bound);
-    }
+    d_->SetBound(d_->MinDate, d_->MaxDate, value, &TVkYearCal::MinDateChanged,
+                 &TVkYearCal::MaxDateChanged);
 }
 TDateTime TVkYearCal::MaxDate() const {
     return d_->MaxDate;
 }
 void TVkYearCal::SetMaxDate(TDateTime value) {
-    TDateTime bound;
-    if (!TVkYearCalPrivate::WholeBound(value, bound) || bound == d_->MaxDate) {
-        return;
-    }
-    d_->MaxDate = bound;
-    const bool movesMin = bound != 0 && d_->MinDate != 0 && d_->MinDate > bound;
-    if (movesMin) {
-        d_->MinDate = bound;
-    }
-    d_->RepaintKeepingPress();
-    emit MaxDateChanged(bound);
-    if (movesMin) {
-        emit MinDateChanged(bound);
-    }
+    d_->SetBound(d_->MaxDate, d_->MinDate, value, &TVkYearCal::MaxDateChanged,
+                 &TVkYearCal::MinDateChanged);
 }
 TColor TVkYearCal::DisabledColor() const {
     return d_->DisabledColor;
@@ -425,6 +401,27 @@ bool TVkYearCalPrivate::WholeBound(TDateTime value, TDateTime& bound) {
     }
     bound = day;
     return true;
+}
+
+void TVkYearCalPrivate::SetBound(TDateTime& bound, TDateTime& other, TDateTime value,
+                                 void (TVkYearCal::*changed)(double),
+                                 void (TVkYearCal::*otherChanged)(double)) {
+    TDateTime day;
+    if (!WholeBound(value, day) || day == bound) {
+        return;
+    }
+    bound = day;
+    // Past the other bound, the other one moves along: MinDate never after MaxDate.
+    const bool isMin = &bound == &MinDate;
+    const bool moves = day != 0 && other != 0 && (isMin ? other < day : other > day);
+    if (moves) {
+        other = day;
+    }
+    RepaintKeepingPress();
+    emit(Calendar->*changed)(day);
+    if (moves) {
+        emit(Calendar->*otherChanged)(day);
+    }
 }
 
 std::pair<TDateTime, TDateTime> TVkYearCalPrivate::PickableDays() const {

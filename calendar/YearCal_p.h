@@ -49,6 +49,9 @@ public:
     std::pair<TDateTime, TDateTime> PickableDays() const;
     // Takes a bound as MinDate and MaxDate keep it; false for a refused one.
     static bool WholeBound(TDateTime value, TDateTime& bound);
+    // Sets MinDate or MaxDate (`bound`), moving the other one along when it is passed.
+    void SetBound(TDateTime& bound, TDateTime& other, TDateTime value,
+                  void (TVkYearCal::*changed)(double), void (TVkYearCal::*otherChanged)(double));
     // The day of its month a cell of Year holds, before or after the month's days where
     // the cell is blank; fails with the date conversion error outside 1..9999.
     int DayOfCell(const YearCalGeometry::Cell& cell) const;
