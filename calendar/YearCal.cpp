@@ -491,6 +491,8 @@ YearCalGeometry TVkYearCalPrivate::GeometryFor(QSize digit) const {
     geometry.MonthWidth =
         YearCalGeometry::MonthWidthFor(digitWidth, HorzDayGap, HorzMonthGap, geometry.WeekColumns);
     geometry.MonthHeight = YearCalGeometry::MonthHeightFor(rowHeight, VertDayGap, VertMonthGap);
+    // The width a paint in these metrics gives the control.
+    geometry.MirrorWidth = geometry.ControlWidth();
     return geometry;
 }
 
@@ -505,7 +507,8 @@ YearCalGeometry TVkYearCalPrivate::Geometry() const {
             .VertMonthGap = VertMonthGap,
             .HorzMonthGap = HorzMonthGap,
             .WeekColumns = static_cast<std::uint8_t>(WeekNumbers ? 1 : 0),
-            .RightToLeft = IsRightToLeft()};
+            .RightToLeft = IsRightToLeft(),
+            .MirrorWidth = Wrap16(Calendar->Width())};
 }
 
 void TVkYearCalPrivate::AnnounceLayout() {

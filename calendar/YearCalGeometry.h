@@ -29,6 +29,9 @@ struct YearCalGeometry {
     // texts still written as they read. Everything below is left to right; the Mirrored
     // functions turn it round.
     bool RightToLeft = false;
+    // The width mirrored across: the control's, which its last paint gave it from that
+    // paint's layout, so a press meets the picture even after a layout property changed.
+    std::int16_t MirrorWidth = 0;
 
     static std::int16_t MonthWidthFor(std::int16_t digitWidth, std::uint8_t horzDayGap,
                                       std::uint8_t horzMonthGap, std::uint8_t weekColumns = 0);
@@ -71,11 +74,11 @@ struct YearCalGeometry {
 
     // The pixel column that shows what column x shows left to right (either way round).
     std::int16_t MirroredColumn(std::int16_t x) const {
-        return RightToLeft ? Wrap16(ControlWidth() - 1 - x) : x;
+        return RightToLeft ? Wrap16(MirrorWidth - 1 - x) : x;
     }
     // The left edge of a box `width` pixels wide whose left edge is x left to right.
     std::int16_t MirroredLeft(std::int16_t x, std::int16_t width) const {
-        return RightToLeft ? Wrap16(ControlWidth() - x - width) : x;
+        return RightToLeft ? Wrap16(MirrorWidth - x - width) : x;
     }
     // The left edge of the box that a day cell's two digits fill.
     std::int16_t NumberBoxLeft(TPoint cellOrigin) const {

@@ -110,6 +110,31 @@ TEST(YearCalPicking, EachCalendarBoundsFebruaryByItsOwnYear) {
     EXPECT_EQ(DateText(common.SelectedDate()), "28/2/1997");
 }
 
+// Right to left, a press is mirrored across the width the last paint gave the control,
+// where the picture is mirrored: with a layout property changed since (off screen, no
+// paint follows) it names the day the same press names left to right, mirrored.
+TEST(YearCalPicking, RightToLeftAPressIsMirroredAcrossTheLastPaintsWidth) {
+    RecordingDevice device(6, 14);
+    PickingCalendar leftToRight, rightToLeft;
+    rightToLeft.SetLocale("ar_EG");
+    for (PickingCalendar* calendar : {&leftToRight, &rightToLeft}) {
+        calendar->SetYear(1997);
+        QObject::connect(calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+        ControlPrivate(*calendar).PaintTo(device);
+        calendar->SetHorzDayGap(30);
+    }
+    const int width = rightToLeft.Width();
+    ASSERT_EQ(width, leftToRight.Width());
+    for (const QPoint at : {QPoint(70, 65), QPoint(200, 120), QPoint(420, 300)}) {
+        leftToRight.MouseDown(mbRight, ssRight, static_cast<std::int16_t>(at.x()),
+                              static_cast<std::int16_t>(at.y()));
+        rightToLeft.MouseDown(mbRight, ssRight, static_cast<std::int16_t>(width - 1 - at.x()),
+                              static_cast<std::int16_t>(at.y()));
+        EXPECT_EQ(DateText(rightToLeft.SelectedDate()), DateText(leftToRight.SelectedDate()))
+            << at.x() << "," << at.y();
+    }
+}
+
 TEST(YearCalPicking, PressesThatCannotBePlacedAreIgnored) {
     // Before any paint every metric is 0; a font that measures nothing gives a row
     // pitch of 0 as well.
