@@ -42,6 +42,13 @@ TDateTime TVkYearCalPrivate::DayAt(QPoint point) const {
     return EncodeDate(Year, cell->Month, day);
 }
 
+void TVkYearCalPrivate::LeaveDays() {
+    if (HoveredDay != 0) {
+        HoveredDay = 0;
+        emit Calendar->OnDayHover(Calendar, 0);
+    }
+}
+
 void TVkYearCalPrivate::FollowPointer() {
     const bool follow = DayHints || HoverListeners > 0;
     Calendar->setMouseTracking(follow);
@@ -101,6 +108,11 @@ bool TVkYearCal::event(QEvent* event) {
         }
         // Off the days the control's own hint shows, as without day hints.
     }
+    // A calendar disabled under the pointer takes no more mouse input: the pointer is off
+    // its days, though Qt sends no leave (as it does for a hidden one).
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        d_->LeaveDays();
+    }
     return TGraphicControl::event(event);
 }
 
@@ -118,10 +130,7 @@ void TVkYearCal::mouseMoveEvent(QMouseEvent* event) {
 
 void TVkYearCal::leaveEvent(QEvent* event) {
     TGraphicControl::leaveEvent(event);
-    if (d_->HoveredDay != 0) {
-        d_->HoveredDay = 0;
-        emit OnDayHover(this, 0);
-    }
+    d_->LeaveDays();
 }
 
 // Counted as they come and go: Qt tells of a disconnection while it holds the lock that

@@ -68,6 +68,8 @@ public:
     static bool Normalise(TVkYearCal::TDayMark& mark);
     // Mouse tracking only while someone listens for the days under the pointer.
     void FollowPointer();
+    // The pointer is off the days: tells OnDayHover once.
+    void LeaveDays();
     // The day under a point, as DateAt gives it.
     TDateTime DayAt(QPoint point) const;
     void DrawFocusRect();

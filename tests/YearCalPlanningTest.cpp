@@ -257,6 +257,23 @@ TEST(YearCalPlanning, OnDayHoverFollowsThePointerOnlyWhileSomeoneListens) {
     to({calendar.Width() + 20, 5});  // out of the calendar
     EXPECT_EQ(hovered,
               (std::vector<std::string>{"15/1/1997", "16/1/1997", "none", "31/12/1997", "none"}));
+    // Disabled or hidden under the pointer, the calendar has the pointer off its days.
+    for (const bool hide : {false, true}) {
+        // Moved, so that Qt tells the calendar of it.
+        to(fifteenth.center() + QPoint(hide ? 1 : 0, 0));
+        ASSERT_EQ(hovered.back(), "15/1/1997");
+        hovered.clear();
+        if (hide) {
+            calendar.SetVisible(false);
+        } else {
+            calendar.SetEnabled(false);
+        }
+        shown.Settle();
+        EXPECT_EQ(hovered, std::vector<std::string>{"none"}) << hide;
+        calendar.SetVisible(true);
+        calendar.SetEnabled(true);
+        shown.Settle();
+    }
     QObject::disconnect(connection);
     EXPECT_FALSE(calendar.hasMouseTracking());
     calendar.SetDayHints(true);
