@@ -359,7 +359,7 @@ TEST(ExportGeneratedOptions, ReachNewProperties) {
          "--ring-count 12: the calendar's RingCount does not take this value"},
         {{"--ring-count", "three"},
          "--ring-count three: the calendar's RingCount does not take this value"},
-        {{"--shape", "shOval"}, "--shape shOval: the calendar's Shape does not take this value"},
+        {{"--shape", "shOval"}, "--shape shOval: accepted values are shround and shsquare"},
         {{"--shade-color", "biege"},
          "--shade-color biege: accepted values are colour names such as clSilver or silver, "
          "#rrggbb and TColor numbers"},
