@@ -1084,6 +1084,7 @@ TEST_F(ExportEventsTest, AreReadForTheFinalYearUnderTheCommandLinesMarks) {
 // A file that cannot be read, or a bad line in one, fails before anything is written.
 TEST_F(ExportEventsTest, BadFilesFailWithoutAFile) {
     WriteAll(Path("bad.csv"), "first,last,name,color\n2027-01-01,2027-01-01,A,blurple\n");
+    WriteAll(Path("stray.ics"), "END:VEVENT\nBEGIN:VCALENDAR\nEND:VCALENDAR\n");
     WriteAll(Path("bad.ics"),
              "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:2027\nEND:VEVENT\nEND:VCALENDAR\n");
     const std::vector<std::pair<QString, QString>> cases = {
@@ -1093,6 +1094,8 @@ TEST_F(ExportEventsTest, BadFilesFailWithoutAFile) {
         {"bad.ics",
          "bad.ics:3: malformed iCalendar (Can't parse as DATE-TIME value in DTSTART property. "
          "Removing entire property: 2027)"},
+        // libical would say more of this one on stderr.
+        {"stray.ics", "stray.ics:1: outside BEGIN:VCALENDAR ... END:VCALENDAR"},
         {"missing.ics", "cannot read missing.ics: No such file or directory"},
     };
     const QStringList before = Entries(Path("."));

@@ -162,10 +162,26 @@ private:
     ParserPtr parser_{icalparser_new()};
 };
 
+// Whether libical reads a line as the start of a component. Asked outside every component,
+// where libical would complain about an END on stderr; a parser of its own, inside a
+// calendar, keeps that quiet.
+bool Begins(const QByteArray& line) {
+    const ParserPtr probe(icalparser_new());
+    QByteArray calendar("BEGIN:VCALENDAR");
+    QByteArray text = line;
+    icalparser_add_line(probe.get(), calendar.data());
+    icalparser_add_line(probe.get(), text.data());
+    return icalparser_get_state(probe.get()) == ICALPARSER_BEGIN_COMP;
+}
+
 struct ParsedFile {
     std::vector<ComponentPtr> roots;
     std::vector<ComponentLines> components;
 };
+
+LineError Outside(const ContentLine& line) {
+    return {line.line, QStringLiteral("outside BEGIN:VCALENDAR ... END:VCALENDAR")};
+}
 
 // Feeds libical the file line by line, following which component each line falls in.
 std::optional<LineError> Parse(const std::vector<ContentLine>& lines, ParsedFile& parsed) {
@@ -175,6 +191,9 @@ std::optional<LineError> Parse(const std::vector<ContentLine>& lines, ParsedFile
     for (const ContentLine& line : lines) {
         if (Blank(line.text)) {
             continue;
+        }
+        if (open.empty() && !Begins(line.text)) {
+            return Outside(line);
         }
         QByteArray text = line.text;
         ComponentPtr finished(icalparser_add_line(parser.get(), text.data()));
@@ -187,11 +206,10 @@ std::optional<LineError> Parse(const std::vector<ContentLine>& lines, ParsedFile
             if (finished) {
                 parsed.roots.push_back(std::move(finished));
             }
-        } else if (open.empty()) {
-            return LineError{line.line,
-                             QStringLiteral("outside BEGIN:VCALENDAR ... END:VCALENDAR")};
-        } else {
+        } else if (!open.empty()) {
             reader.Read(line, parsed.components[open.back()]);
+        } else {
+            return Outside(line);
         }
     }
     if (!open.empty()) {
