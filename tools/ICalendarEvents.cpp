@@ -126,7 +126,7 @@ public:
 
     void Read(const ContentLine& line, ComponentLines& into) {
         QByteArray text = line.text;
-        icalparser_add_line(parser_.get(), text.data());
+        const ComponentPtr ended(icalparser_add_line(parser_.get(), text.data()));
         const ComponentPtr alone(Add("END:VCALENDAR"));
         Add("BEGIN:VCALENDAR");
         if (!alone) {
@@ -170,7 +170,8 @@ bool Begins(const QByteArray& line) {
     QByteArray calendar("BEGIN:VCALENDAR");
     QByteArray text = line;
     icalparser_add_line(probe.get(), calendar.data());
-    icalparser_add_line(probe.get(), text.data());
+    // An END closes the calendar, which then is the caller's to free.
+    const ComponentPtr ended(icalparser_add_line(probe.get(), text.data()));
     return icalparser_get_state(probe.get()) == ICALPARSER_BEGIN_COMP;
 }
 
