@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "31 Dez 2027 – 1 Jan 2028"},
         // A name the calendar does not know leaves its built-in names.
         DatesCase{"UnknownLocale", "xx_YY", QDate(2027, 2, 1), QDate(2027, 2, 1), "1 Fev"},
+        DatesCase{"English", "en_US", QDate(2026, 12, 30), QDate(2027, 1, 2),
+                  "30 Dec 2026 – 2 Jan 2027"},
         DatesCase{"German", "de_DE", QDate(2027, 3, 1), QDate(2027, 3, 3), "1–3 März"},
         DatesCase{"French", "fr_FR", QDate(2027, 2, 28), QDate(2027, 3, 3), "28 févr. – 3 mars"},
         DatesCase{"ArabicDigits", "ar_EG", QDate(2027, 1, 5), QDate(2027, 1, 5),

@@ -13,8 +13,13 @@ bool BuiltInNames(const TVkYearCal& calendar) {
 }
 
 QString Number(const TVkYearCal& calendar, int number) {
-    return BuiltInNames(calendar) ? QString::number(number)
-                                  : QLocale(calendar.Locale()).toString(number);
+    if (BuiltInNames(calendar)) {
+        return QString::number(number);
+    }
+    // The locale's digits, but a year without a thousands separator.
+    QLocale locale(calendar.Locale());
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(number);
 }
 
 QString Month(const TVkYearCal& calendar, int month) {
