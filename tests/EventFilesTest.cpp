@@ -293,6 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"ICalendarNotUtf8", "bad.ics",
                 Calendar("BEGIN:VEVENT\nSUMMARY:caf\xe9\nDTSTART;VALUE=DATE:20270105\nEND:VEVENT"),
                 "bad.ics:4: not UTF-8 text"},
+        BadFile{"ICalendarNul", "bad.ics",
+                Calendar(QByteArray("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270105\nSUMMARY:a") + '\0' +
+                         "b\nEND:VEVENT"),
+                "bad.ics:5: a NUL byte inside the text"},
         BadFile{"CsvBadDate", "bad.csv",
                 "first,last,name\n2027-01-01,2027-01-02,Ok\n2027-02-30,2027-03-01,Leap\n",
                 "bad.csv:3: first date 2027-02-30 is not a date YYYY-MM-DD"},

@@ -93,6 +93,11 @@ std::vector<ContentLine> Unfold(const QByteArray& contents, std::optional<LineEr
             error = LineError{line.line, QStringLiteral("not UTF-8 text")};
             return {};
         }
+        // libical reads C strings, which would end at the NUL and drop the rest unseen.
+        if (line.text.contains('\0')) {
+            error = LineError{line.line, QStringLiteral("a NUL byte inside the text")};
+            return {};
+        }
     }
     return lines;
 }
