@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "Colors.h"
@@ -884,7 +885,7 @@ ParsedArguments Parse(const QStringList& arguments, const QByteArrayList* bytes,
             return Failed(events.Error);
         }
         events.Marks.insert(events.Marks.end(), calendar.Marks().begin(), calendar.Marks().end());
-        calendar.SetMarks(events.Marks);
+        calendar.SetMarks(std::move(events.Marks));
     }
     // Three columns suit an upright page better than four.
     if (*format == ExportFormat::Pdf && parsed.Job.Orientation == QPageLayout::Portrait &&
