@@ -8,6 +8,8 @@ packages=(
     # Qt's platform headers: the tests switch accessibility on as a screen reader's bridge does.
     qt6-base-private-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The exporter reads iCalendar files through libical.
+    libical-dev
     clang-14 libclang-rt-14-dev
     fonts-liberation
     xvfb xdotool x11-utils imagemagick openbox poppler-utils

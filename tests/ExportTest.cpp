@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "EventFiles.h"
 #include "ExportOptions.h"
 #include "ExportWriter.h"
 #include "Unit1.h"
@@ -308,6 +309,10 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_TRUE(c.Lines());
                        EXPECT_EQ(c.NumColumns(), 3);
                    }},
+        OptionCase{"MarkStyleInAnyCase",
+                   {"--mark-style", "Stripes", "y.png"},
+                   [](Cal c, Job) { EXPECT_EQ(c.MarkStyle(), TVkYearCal::TMarkStyle::Stripes); }},
+        OptionCase{"Legend", {"--legend", "y.svg"}, [](Cal, Job job) { EXPECT_TRUE(job.Legend); }},
         OptionCase{"FileAfterDoubleDash",
                    {"--", "--odd.svg"},
                    [](Cal, Job job) { EXPECT_EQ(job.Output, "--odd.svg"); }}),
@@ -359,7 +364,7 @@ TEST(ExportGeneratedOptions, ReachNewProperties) {
          "--ring-count 12: the calendar's RingCount does not take this value"},
         {{"--ring-count", "three"},
          "--ring-count three: the calendar's RingCount does not take this value"},
-        {{"--shape", "shOval"}, "--shape shOval: the calendar's Shape does not take this value"},
+        {{"--shape", "shOval"}, "--shape shOval: accepted values are shround and shsquare"},
         {{"--shade-color", "biege"},
          "--shade-color biege: accepted values are colour names such as clSilver or silver, "
          "#rrggbb and TColor numbers"},
@@ -455,12 +460,15 @@ TEST(ExportProgram, HelpListsEveryOptionWithItsDefault) {
         {"--scale", "(default 1)"},
         {"--page", "(default A4)"},
         {"--landscape", "(default)"},
+        {"--mark-style fill|stripes|underline", "(default fill)"},
+        {"--events FILE", "(default none)"},
     };
     for (const auto& [option, shown] : defaults) {
         EXPECT_TRUE(lineOf(option).endsWith(shown))
             << option.toStdString() << ": " << lineOf(option).toStdString();
     }
-    for (const QString option : {"--no-lines", "--display-year", "--portrait", "--help"}) {
+    for (const QString option :
+         {"--no-lines", "--display-year", "--portrait", "--legend", "--help"}) {
         EXPECT_FALSE(lineOf(option).isEmpty()) << option.toStdString();
     }
 }
@@ -707,6 +715,24 @@ INSTANTIATE_TEST_SUITE_P(
         HeadingCase{"PortraitColumnsGiven", {"--portrait", "--num-columns", "4"}, {"2027"}, 4}),
     [](const ::testing::TestParamInfo<HeadingCase>& info) { return info.param.name; });
 
+// The texts of an SVG file's text elements, in order.
+QStringList SvgTexts(const QString& path) {
+    QFile file(path);
+    QStringList texts;
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return texts;
+    }
+    QXmlStreamReader svg(&file);
+    while (!svg.atEnd()) {
+        if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == u"text") {
+            texts << svg.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+    return texts;
+}
+
 QImage RenderedPng(const QStringList& arguments) {
     TVkYearCal calendar;
     ApplyStoredLook(calendar, 2027);
@@ -744,16 +770,8 @@ TEST(ExportHeading, OnPngAndSvgOnlyWhenGiven) {
     const Finished run =
         RunExport({"--year", "2027", "--title", "Plano", "year.svg"}, directory.path());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QFile file(directory.filePath("year.svg"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader svg(&file);
-    QStringList texts;
-    while (!svg.atEnd()) {
-        if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == u"text") {
-            texts << svg.readElementText(QXmlStreamReader::IncludeChildElements);
-        }
-    }
-    EXPECT_EQ(texts, QStringList({"Plano"}) + CalendarTexts(2027));
+    EXPECT_EQ(SvgTexts(directory.filePath("year.svg")),
+              QStringList({"Plano"}) + CalendarTexts(2027));
 }
 
 struct BadInput {
@@ -900,6 +918,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--locale", "xx_YY", "keep.png"},
                  "--locale xx_YY: accepted values are locale names such as en_US, de_DE or "
                  "ja_JP"},
+        BadInput{"MarkStyleUnknown",
+                 {"--mark-style", "dots", "keep.png"},
+                 "--mark-style dots: accepted values are fill, stripes and underline"},
         BadInput{"FirstDayOfWeekRefused",
                  {"--first-day-of-week", "8", "keep.png"},
                  "--first-day-of-week 8: accepted values are 1 (Sunday) to 7 (Saturday)"},
@@ -942,6 +963,152 @@ INSTANTIATE_TEST_SUITE_P(
                  {"plain.txt/year.png"},
                  "cannot write plain.txt/year.png: Not a directory"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------
+// Events files and the legend.
+
+// Without --legend, and with a legend of no marks, the files are byte for byte those the
+// exporter wrote before it had events or a legend (tests/golden/export-*.png, written by
+// it; YEARCAL_WRITE_GOLDEN=1 writes them anew).
+TEST(ExportLegend, WithoutMarksToListThePngIsAsBefore) {
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {"export-2027.png", {"--year", "2027", "--today", "2027-03-10"}},
+        {"export-2027-titled-x2.png",
+         {"--year", "2027", "--today", "none", "--title", "Plano", "--scale", "2", "--num-columns",
+          "3"}},
+    };
+    QTemporaryDir directory;
+    for (const auto& [golden, arguments] : cases) {
+        const QString path = QStringLiteral(YEARCAL_GOLDEN_DIR "/") + golden;
+        for (const QStringList& more : {QStringList(), QStringList({"--legend"})}) {
+            SCOPED_TRACE((golden + ' ' + more.join(' ')).toStdString());
+            const Finished run =
+                RunExport(arguments + more + QStringList({"out.png"}), directory.path());
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            const QByteArray written = ReadAll(directory.filePath("out.png"));
+            if (qEnvironmentVariableIsSet("YEARCAL_WRITE_GOLDEN") && more.isEmpty()) {
+                WriteAll(path, written);
+            }
+            EXPECT_TRUE(written == ReadAll(path)) << "the PNG differs from " << path.toStdString();
+        }
+    }
+}
+
+// A planner's events: an all-day event in the palette's first colour and one with its own.
+const QByteArray kPlanner =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:Carnaval\r\n"
+    "DTSTART;VALUE=DATE:20270208\r\nDTEND;VALUE=DATE:20270210\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nSUMMARY:F\xc3\xa9rias\r\nDTSTART;VALUE=DATE:20270720\r\n"
+    "DTEND;VALUE=DATE:20270815\r\nCOLOR:darkorange\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+const QStringList kPlannerLegend = {"Carnaval", "8–9 Fev", "Férias", "20 Jul – 14 Ago"};
+
+class ExportEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteAll(directory_.filePath("planner.ics"), kPlanner); }
+    Finished Export(const QStringList& arguments) {
+        return RunExport(
+            QStringList({"--year", "2027", "--today", "none", "--events", "planner.ics"}) +
+                arguments,
+            directory_.path());
+    }
+    QString Path(const QString& name) const { return directory_.filePath(name); }
+
+private:
+    QTemporaryDir directory_;
+};
+
+// The calendar's pixels stay as they are, and below them the legend shows each mark's
+// colour.
+TEST_F(ExportEventsTest, PngLegendShowsTheSwatchesUnderTheCalendar) {
+    Finished run = Export({"plain.png"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = Export({"--legend", "legend.png"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage plain(Path("plain.png"));
+    const QImage legend = QImage(Path("legend.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(legend.width(), plain.width());
+    ASSERT_GT(legend.height(), plain.height());
+    EXPECT_EQ(DifferingPixels(legend.copy(0, 0, plain.width(), plain.height()), plain), 0);
+    const auto count = [&](QRgb color) {
+        qsizetype found = 0;
+        for (int y = plain.height(); y < legend.height(); ++y) {
+            for (int x = 0; x < legend.width(); ++x) {
+                found += legend.pixel(x, y) == color ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    const QColor palette = ToQColor(MarkPalette()[0], QPalette());
+    EXPECT_GT(count(palette.rgb()), 0) << "no swatch of Carnaval's colour";
+    EXPECT_GT(count(qRgb(255, 140, 0)), 0) << "no swatch of darkorange";
+}
+
+// The legend's names and dates are texts, after the calendar's, in date order.
+TEST_F(ExportEventsTest, SvgLegendHoldsTheNamesAsText) {
+    const Finished run = Export({"--legend", "year.svg"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(SvgTexts(Path("year.svg")), CalendarTexts(2027) + kPlannerLegend);
+}
+
+TEST_F(ExportEventsTest, PdfLegendHoldsTheNamesAsText) {
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty()) {
+        GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
+    }
+    Finished run = Export({"--legend", "--no-title", "year.pdf"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = RunProgram(pdftotext, {"-raw", Path("year.pdf"), "-"}, Path("."));
+    const QStringList words = run.out.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    EXPECT_EQ(words, CalendarTexts(2027) + kPlannerLegend.join(' ').split(' '));
+}
+
+// The files are read once every option is, for the year given last, and --mark's marks
+// stay above theirs.
+TEST_F(ExportEventsTest, AreReadForTheFinalYearUnderTheCommandLinesMarks) {
+    WriteAll(Path("dates.csv"), "2027-05-01,2027-05-01,May Day\n2028-05-01,2028-05-02,May Days\n");
+    TVkYearCal calendar;
+    ApplyStoredLook(calendar, 2030);
+    const ParsedArguments parsed =
+        ParseExportArguments(QStringList({"--mark", "2028-05-02=red", "--events", Path("dates.csv"),
+                                          "--year", "2028", "y.png"}),
+                             calendar);
+    ASSERT_EQ(parsed.What, ParsedArguments::Action::Export) << parsed.Error.toStdString();
+    using Mark = TVkYearCal::TDayMark;
+    EXPECT_EQ(calendar.Marks(),
+              (std::vector<Mark>{
+                  {EncodeDate(2028, 5, 1), EncodeDate(2028, 5, 2), MarkPalette()[0], "May Days"},
+                  {EncodeDate(2028, 5, 2), EncodeDate(2028, 5, 2), clRed}}));
+}
+
+// A file that cannot be read, or a bad line in one, fails before anything is written.
+TEST_F(ExportEventsTest, BadFilesFailWithoutAFile) {
+    WriteAll(Path("bad.csv"), "first,last,name,color\n2027-01-01,2027-01-01,A,blurple\n");
+    WriteAll(Path("stray.ics"), "END:VEVENT\nBEGIN:VCALENDAR\nEND:VCALENDAR\n");
+    WriteAll(Path("bad.ics"),
+             "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:2027\nEND:VEVENT\nEND:VCALENDAR\n");
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"bad.csv",
+         "bad.csv:2: unknown colour blurple (opaque CSS colours only: a name such as orange, or "
+         "#rrggbb)"},
+        {"bad.ics",
+         "bad.ics:3: malformed iCalendar (Can't parse as DATE-TIME value in DTSTART property. "
+         "Removing entire property: 2027)"},
+        // libical would say more of this one on stderr.
+        {"stray.ics", "stray.ics:1: outside BEGIN:VCALENDAR ... END:VCALENDAR"},
+        {"missing.ics", "cannot read missing.ics: No such file or directory"},
+    };
+    const QStringList before = Entries(Path("."));
+    for (const auto& [file, message] : cases) {
+        for (const QString output : {"year.png", "year.svg", "year.pdf"}) {
+            SCOPED_TRACE((file + ' ' + output).toStdString());
+            const Finished run = Export({"--events", file, "--legend", output});
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.err.toStdString(), "yearcal-export: " + message.toStdString() + "\n");
+            EXPECT_EQ(Entries(Path(".")), before);
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------------------
 // Saving: whole or not at all, under the name given, never over what is not a file.

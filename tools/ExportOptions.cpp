@@ -6,14 +6,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMetaEnum>
 #include <QMetaProperty>
+#include <QTimeZone>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "Colors.h"
+#include "EventFiles.h"
+#include "WrittenValues.h"
 #include "YearCal.h"
 
 namespace {
@@ -85,14 +90,14 @@ std::optional<TColor> ParseColor(const QString& text, QString* refused) {
             return named.color;
         }
     }
-    if (const QColor color = QColor::fromString(text); color.isValid()) {
-        // The calendar draws every colour opaque; a half-transparent one cannot be drawn as
-        // asked ("transparent" is refused here too).
-        if (color.alpha() != 255) {
-            *refused = QStringLiteral("colours are opaque: #aarrggbb is accepted with aa = ff");
-            return std::nullopt;
-        }
-        return yearcal::RgbColor(color.red(), color.green(), color.blue());
+    // A half-transparent colour cannot be drawn as asked ("transparent" is refused too).
+    bool opaqueOnly = false;
+    if (const std::optional<TColor> color = CssColor(text, &opaqueOnly)) {
+        return color;
+    }
+    if (opaqueOnly) {
+        *refused = QStringLiteral("colours are opaque: #aarrggbb is accepted with aa = ff");
+        return std::nullopt;
     }
     bool ok = false;
     const int number = text.toInt(&ok, 10);
@@ -203,6 +208,10 @@ constexpr PropertyText kPropertyTexts[] = {
      "1 (Sunday) to 7 (Saturday)"},
     {"WeekNumbers", "ISO 8601 week numbers left of each month's days", "no week numbers", nullptr},
     {"WeekNumberColor", "the week numbers", nullptr, nullptr},
+    {"MarkStyle",
+     "how marks show: fill (the day on the colour), stripes (a band per mark) or underline (a "
+     "bar per mark)",
+     nullptr, nullptr},
 };
 
 const PropertyText* TextOf(const char* property) {
@@ -275,11 +284,43 @@ std::optional<QString> ApplyValue(QObject& object, const QMetaProperty& property
     return accepted.isEmpty() ? NotTaken(property) : Accepted(accepted);
 }
 
+// "A, B and C".
+QString ListedWithAnd(QStringList items) {
+    const QString last = items.takeLast();
+    return items.isEmpty() ? last : items.join(QLatin1String(", ")) + QLatin1String(" and ") + last;
+}
+
+// An enumeration's keys as its option takes them, in lower case ("fill", "stripes").
+QStringList EnumKeys(const QMetaProperty& property) {
+    const QMetaEnum enumeration = property.enumerator();
+    QStringList keys;
+    for (int i = 0; i < enumeration.keyCount(); ++i) {
+        keys << QString::fromLatin1(enumeration.key(i)).toLower();
+    }
+    return keys;
+}
+
+// An enumeration's key in any case.
+std::optional<QString> ApplyEnum(QObject& object, const QMetaProperty& property,
+                                 const QString& value, const QString& accepted) {
+    const QMetaEnum enumeration = property.enumerator();
+    for (int i = 0; i < enumeration.keyCount(); ++i) {
+        const QString key = QString::fromLatin1(enumeration.key(i));
+        if (value.compare(key, Qt::CaseInsensitive) == 0) {
+            return ApplyValue(object, property, key, accepted);
+        }
+    }
+    return Accepted(accepted);
+}
+
 QString Shows(const QVariant& value, const QMetaProperty& property) {
     if (IsColor(property)) {
         return ColorName(value.toInt());
     }
     const QString text = value.toString();
+    if (property.isEnumType()) {
+        return text.toLower();
+    }
     return text.isEmpty() ? QStringLiteral("empty") : text;
 }
 
@@ -339,9 +380,11 @@ void AddPropertyOptions(const QMetaObject& meta, std::vector<Option>& options,
         const QString help =
             text != nullptr ? QString::fromLatin1(text->help)
                             : QStringLiteral("the calendar's %1").arg(QString::fromLatin1(name));
+        const bool enumeration = property.isEnumType() && !property.isFlagType();
         const QString accepted = text != nullptr && text->accepted != nullptr
                                      ? QString::fromLatin1(text->accepted)
-                                     : QString();
+                                 : enumeration ? ListedWithAnd(EnumKeys(property))
+                                               : QString();
         const QString option = KebabCase(QString::fromLatin1(name));
         if (property.userType() == QMetaType::Bool) {
             const QString noHelp = text != nullptr && text->noHelp != nullptr
@@ -367,7 +410,8 @@ void AddPropertyOptions(const QMetaObject& meta, std::vector<Option>& options,
             }
             continue;
         }
-        const QString valueName = IsColor(property)                       ? "COLOR"
+        const QString valueName = IsColor(property) ? "COLOR"
+                                  : enumeration     ? EnumKeys(property).join(QLatin1Char('|'))
                                   : property.userType() == QMetaType::Int ? "N"
                                   : qstrcmp(name, "Locale") == 0          ? "NAME"
                                                                           : "TEXT";
@@ -387,6 +431,10 @@ void AddPropertyOptions(const QMetaObject& meta, std::vector<Option>& options,
         } else if (qstrcmp(name, "Locale") == 0) {
             apply = [property](Context& context, const QString& value) {
                 return ApplyLocale(context, property, value);
+            };
+        } else if (enumeration) {
+            apply = [property, accepted](Context& context, const QString& value) {
+                return ApplyEnum(context.calendar, property, value, accepted);
             };
         }
         options.push_back({QtOption(option, help, valueName), shown, apply, std::nullopt});
@@ -409,15 +457,11 @@ std::optional<QString> ApplyFontSize(Context& context, const QString& value) {
     return Accepted(QStringLiteral("whole numbers of points from 1"));
 }
 
-// Only YYYY-MM-DD: Qt's ISO reading also takes other separators and a time after the date.
+// Only YYYY-MM-DD of the years the calendar knows.
 std::optional<TDateTime> ParseDate(const QString& text) {
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid() || date.toString(Qt::ISODate) != text) {
-        return std::nullopt;
-    }
-    return EncodeDate(static_cast<std::uint16_t>(date.year()),
-                      static_cast<std::uint16_t>(date.month()),
-                      static_cast<std::uint16_t>(date.day()));
+    const std::optional<QDate> date = IsoDate(text);
+    const TDateTime day = date ? FromQDate(*date) : 0;
+    return day != 0 ? std::optional<TDateTime>(day) : std::nullopt;
 }
 
 std::optional<QString> ApplyToday(Context& context, const QString& value) {
@@ -487,9 +531,7 @@ std::optional<QString> ApplyPage(Context& context, const QString& value) {
             return std::nullopt;
         }
     }
-    QStringList keys = PageKeys();
-    const QString last = keys.takeLast();
-    return Accepted(keys.join(QLatin1String(", ")) + QLatin1String(" and ") + last);
+    return Accepted(ListedWithAnd(PageKeys()));
 }
 
 std::optional<QString> Taken(const std::function<void()>& action) {
@@ -563,6 +605,20 @@ std::vector<Option> OptionsFor(const QMetaObject& meta) {
                                  "winning"),
                   QStringLiteral("YYYY-MM-DD[..YYYY-MM-DD]=COLOR")),
          Always(QStringLiteral("none")), ApplyMark, std::nullopt});
+    options.push_back(
+        {QtOption(QStringLiteral("events"),
+                  QStringLiteral("mark the events of an iCalendar (.ics) or CSV (.csv) file; "
+                                 "again for more files"),
+                  QStringLiteral("FILE")),
+         Always(QStringLiteral("none")),
+         [](Context& context, const QString& value) {
+             return Taken([&] { context.job.EventFiles << value; });
+         },
+         std::nullopt});
+    options.push_back(flag("legend",
+                           "under the calendar, a legend of the marks touching the year: colour, "
+                           "name and dates",
+                           false, [](ExportJob& job) { job.Legend = true; }));
     options.push_back({QtOption(QStringLiteral("today"),
                                 QStringLiteral("the day marked in the current-day colour, or none"),
                                 QStringLiteral("YYYY-MM-DD|none")),
@@ -820,6 +876,16 @@ ParsedArguments Parse(const QStringList& arguments, const QByteArrayList* bytes,
             return Failed(QStringLiteral("%1: only for %2 output, not for %3")
                               .arg(given, FormatName(*option->only), parsed.Job.Output));
         }
+    }
+    if (!parsed.Job.EventFiles.isEmpty()) {
+        // Read once the year is known, whichever option came first; --mark's marks stay on top.
+        EventMarks events =
+            ReadEventFiles(parsed.Job.EventFiles, calendar.Year(), QTimeZone::systemTimeZone());
+        if (!events.Error.isEmpty()) {
+            return Failed(events.Error);
+        }
+        events.Marks.insert(events.Marks.end(), calendar.Marks().begin(), calendar.Marks().end());
+        calendar.SetMarks(std::move(events.Marks));
     }
     // Three columns suit an upright page better than four.
     if (*format == ExportFormat::Pdf && parsed.Job.Orientation == QPageLayout::Portrait &&

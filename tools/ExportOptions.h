@@ -25,6 +25,10 @@ struct ExportJob {
     // The heading above the calendar. Unset: the year on a PDF page, none on a PNG or an
     // SVG; empty: none.
     std::optional<QString> Title;
+    // The events files whose marks the calendar shows (--events), in the order given.
+    QStringList EventFiles;
+    // A legend of the marks under the calendar.
+    bool Legend = false;
     // PNG only: the device pixel ratio.
     qreal Scale = 1;
     // PDF only.
@@ -46,7 +50,9 @@ void ApplyStoredLook(TVkYearCal& calendar, int year);
 // Reads the command line (without the program's name) into the calendar and the job.
 // Every calendar value passes through the calendar's own accessor; one that the accessor
 // refuses is an error here, where the calendar would drop it silently. The calendar
-// should hold its defaults (ApplyStoredLook) beforehand.
+// should hold its defaults (ApplyStoredLook) beforehand. Once every option is read, the
+// events files' marks for the calendar's year go to the calendar with one SetMarks, under
+// those of --mark; times in them are shown in the system's time zone.
 ParsedArguments ParseExportArguments(const QStringList& arguments, TVkYearCal& calendar);
 // The same for the arguments as the system passed them.
 ParsedArguments ParseExportArguments(const QByteArrayList& arguments, TVkYearCal& calendar);

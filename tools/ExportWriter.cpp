@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "AtomicSave.h"
+#include "LegendEntries.h"
 #include "YearCal.h"
 
 namespace {
@@ -60,14 +61,112 @@ Heading HeadingFor(const TVkYearCal& calendar, const ExportJob& job) {
     return heading;
 }
 
+// The legend under the calendar: the marks touching the year in as many columns as the
+// calendar's width holds, filled down first, in the calendar's font and colours. Each
+// entry is a swatch of the mark's colour framed in the text colour, the name (shortened
+// with an ellipsis where a column is too narrow) and the dates.
+struct Legend {
+    std::vector<LegendEntry> entries;
+    std::vector<QColor> colors;
+    QFont font;
+    QColor text;
+    QColor background;
+    int columns = 0;
+    int rows = 0;
+    qreal columnWidth = 0;
+    qreal lineHeight = 0;
+    qreal swatch = 0;
+    // Between the swatch, the name and the dates; twice it between columns.
+    qreal gap = 0;
+    // In the calendar's pixels; the height is 0 without a legend.
+    int width = 0;
+    int height = 0;
+};
+
+Legend LegendFor(const TVkYearCal& calendar, const ExportJob& job) {
+    Legend legend;
+    if (job.Legend) {
+        legend.entries = LegendEntries(calendar);
+    }
+    if (legend.entries.empty()) {
+        return legend;
+    }
+    const TFont& font = *calendar.Font();
+    legend.font = QFont(font.Name());
+    legend.font.setPixelSize(std::max(1, std::abs(font.Height())));
+    legend.font.setBold((font.Style() & fsBold) != 0);
+    legend.font.setItalic((font.Style() & fsItalic) != 0);
+    legend.text = ToQColor(font.Color(), calendar.palette());
+    legend.background = ToQColor(calendar.Color(), calendar.palette());
+    for (const LegendEntry& entry : legend.entries) {
+        legend.colors.push_back(ToQColor(entry.Color, calendar.palette()));
+    }
+    const QFontMetricsF metrics(legend.font);
+    legend.lineHeight = std::ceil(metrics.height() * 1.25);
+    legend.swatch = std::round(metrics.ascent());
+    legend.gap = std::ceil(metrics.horizontalAdvance(QLatin1Char('M')) / 2);
+    legend.width = calendar.sizeHint().width();
+    qreal widest = 0;
+    for (const LegendEntry& entry : legend.entries) {
+        widest =
+            std::max(widest, legend.swatch + legend.gap + metrics.horizontalAdvance(entry.Name) +
+                                 legend.gap + metrics.horizontalAdvance(entry.Dates));
+    }
+    const qreal columnGap = 2 * legend.gap;
+    const int count = static_cast<int>(legend.entries.size());
+    legend.columns =
+        std::clamp(static_cast<int>((legend.width + columnGap) / (widest + columnGap)), 1, count);
+    legend.rows = (count + legend.columns - 1) / legend.columns;
+    legend.columnWidth = qreal(legend.width) / legend.columns;
+    // Half a line above and below the entries.
+    legend.height = static_cast<int>(std::ceil((legend.rows + 1) * legend.lineHeight));
+    return legend;
+}
+
+// Paints the legend with its top left corner at the painter's origin.
+void PaintLegend(QPainter& painter, const Legend& legend) {
+    painter.fillRect(QRectF(0, 0, legend.width, legend.height), legend.background);
+    painter.setFont(legend.font);
+    painter.setPen(legend.text);
+    const QFontMetricsF metrics(legend.font);
+    for (size_t i = 0; i < legend.entries.size(); ++i) {
+        const LegendEntry& entry = legend.entries[i];
+        const int column = static_cast<int>(i) / legend.rows;
+        const int row = static_cast<int>(i) % legend.rows;
+        // Whole pixels, so that a swatch is exactly its colour inside a one-pixel frame.
+        const qreal left = std::floor(column * legend.columnWidth);
+        const qreal top = std::floor((row + 0.5) * legend.lineHeight);
+        const QRectF swatch(left, top + std::floor((legend.lineHeight - legend.swatch) / 2),
+                            legend.swatch, legend.swatch);
+        painter.fillRect(swatch, legend.text);
+        painter.fillRect(swatch.adjusted(1, 1, -1, -1), legend.colors[i]);
+        const qreal datesWidth = metrics.horizontalAdvance(entry.Dates);
+        qreal x = swatch.right() + legend.gap;
+        if (!entry.Name.isEmpty()) {
+            const qreal room =
+                left + legend.columnWidth - 2 * legend.gap - x - legend.gap - datesWidth;
+            const QString name =
+                metrics.elidedText(entry.Name, Qt::ElideRight, std::max(room, 0.0));
+            if (!name.isEmpty()) {
+                painter.drawText(QRectF(x, top, metrics.horizontalAdvance(name), legend.lineHeight),
+                                 Qt::AlignLeft | Qt::AlignVCenter, name);
+                x += metrics.horizontalAdvance(name) + legend.gap;
+            }
+        }
+        painter.drawText(QRectF(x, top, datesWidth, legend.lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, entry.Dates);
+    }
+}
+
 QSize CalendarSize(const TVkYearCal& calendar) {
     return QSize(calendar.Width(), calendar.Height());
 }
 
-// The calendar with its heading, in the calendar's pixels.
-QSize PictureSize(const TVkYearCal& calendar, const Heading& heading) {
+// The calendar with its heading and legend, in the calendar's pixels.
+QSize PictureSize(const TVkYearCal& calendar, const Heading& heading, const Legend& legend) {
     const QSize size = CalendarSize(calendar);
-    return QSize(std::max(size.width(), heading.width), heading.height + size.height());
+    return QSize(std::max(size.width(), heading.width),
+                 heading.height + size.height() + legend.height);
 }
 
 void PaintHeading(QPainter& painter, const Heading& heading, int width) {
@@ -76,10 +175,11 @@ void PaintHeading(QPainter& painter, const Heading& heading, int width) {
     painter.drawText(QRectF(0, 0, width, heading.height), Qt::AlignCenter, heading.text);
 }
 
-// Paints the heading and below it the calendar, clipped to itself as the screen clips it,
-// both centred across the picture's width.
-void PaintPicture(TVkYearCal& calendar, const Heading& heading, QPainter& painter) {
-    const QSize picture = PictureSize(calendar, heading);
+// Paints the heading, below it the calendar, clipped to itself as the screen clips it,
+// and below that the legend, all centred across the picture's width.
+void PaintPicture(TVkYearCal& calendar, const Heading& heading, const Legend& legend,
+                  QPainter& painter) {
+    const QSize picture = PictureSize(calendar, heading, legend);
     const QSize size = CalendarSize(calendar);
     if (!heading.text.isEmpty()) {
         PaintHeading(painter, heading, picture.width());
@@ -89,23 +189,30 @@ void PaintPicture(TVkYearCal& calendar, const Heading& heading, QPainter& painte
     painter.setClipRect(QRect(QPoint(0, 0), size));
     calendar.PaintTo(painter);
     painter.restore();
+    if (legend.height > 0) {
+        painter.save();
+        painter.translate((picture.width() - size.width()) / 2.0, heading.height + size.height());
+        PaintLegend(painter, legend);
+        painter.restore();
+    }
 }
 
 // Paints the picture into the rectangle of the painter's device, centred and scaled to
 // fill it in one direction.
-void PaintFitted(TVkYearCal& calendar, const Heading& heading, QPainter& painter,
-                 const QSizeF& area) {
-    const QSize size = PictureSize(calendar, heading);
+void PaintFitted(TVkYearCal& calendar, const Heading& heading, const Legend& legend,
+                 QPainter& painter, const QSizeF& area) {
+    const QSize size = PictureSize(calendar, heading, legend);
     const qreal scale = std::min(area.width() / size.width(), area.height() / size.height());
     painter.translate((area.width() - scale * size.width()) / 2,
                       (area.height() - scale * size.height()) / 2);
     painter.scale(scale, scale);
-    PaintPicture(calendar, heading, painter);
+    PaintPicture(calendar, heading, legend, painter);
 }
 
-QByteArray Png(TVkYearCal& calendar, const Heading& heading, qreal scale, QString& error) {
+QByteArray Png(TVkYearCal& calendar, const Heading& heading, const Legend& legend, qreal scale,
+               QString& error) {
     SettleSize(calendar);
-    const QSize size = PictureSize(calendar, heading);
+    const QSize size = PictureSize(calendar, heading, legend);
     const qint64 width = static_cast<qint64>(std::ceil(size.width() * scale));
     const qint64 height = static_cast<qint64>(std::ceil(size.height() * scale));
     if (width * height > kLargestPngPixels) {
@@ -122,21 +229,30 @@ QByteArray Png(TVkYearCal& calendar, const Heading& heading, qreal scale, QStrin
         error = QStringLiteral("the picture could not be painted");
         return {};
     }
-    if (!heading.text.isEmpty()) {
-        // The calendar's own pixels, exactly as without a heading, below a band on its
-        // background.
+    if (!heading.text.isEmpty() || legend.height > 0) {
+        // The calendar's own pixels, exactly as without a heading or a legend, between bands
+        // on its background.
         const int band = static_cast<int>(std::lround(heading.height * scale));
+        const int below = static_cast<int>(std::ceil(legend.height * scale));
         QImage picture(std::max(image.width(), static_cast<int>(std::ceil(heading.width * scale))),
-                       band + image.height(), QImage::Format_RGB32);
+                       band + image.height() + below, QImage::Format_RGB32);
         picture.fill(ToQColor(calendar.Color(), calendar.palette()));
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.save();
         painter.scale(scale, scale);
-        PaintHeading(painter, heading, static_cast<int>(picture.width() / scale));
+        if (!heading.text.isEmpty()) {
+            PaintHeading(painter, heading, static_cast<int>(picture.width() / scale));
+        }
         painter.restore();
         image.setDevicePixelRatio(1);
-        painter.drawImage(QPoint((picture.width() - image.width()) / 2, band), image);
+        const int left = (picture.width() - image.width()) / 2;
+        painter.drawImage(QPoint(left, band), image);
+        if (legend.height > 0) {
+            painter.scale(scale, scale);
+            painter.translate(left / scale, (band + image.height()) / scale);
+            PaintLegend(painter, legend);
+        }
         painter.end();
         image = picture;
     }
@@ -153,9 +269,9 @@ QByteArray Png(TVkYearCal& calendar, const Heading& heading, qreal scale, QStrin
     return contents;
 }
 
-QByteArray Svg(TVkYearCal& calendar, const Heading& heading) {
+QByteArray Svg(TVkYearCal& calendar, const Heading& heading, const Legend& legend) {
     SettleSize(calendar);
-    const QSize size = PictureSize(calendar, heading);
+    const QSize size = PictureSize(calendar, heading, legend);
     QByteArray contents;
     QBuffer buffer(&contents);
     buffer.open(QIODevice::WriteOnly);
@@ -167,16 +283,17 @@ QByteArray Svg(TVkYearCal& calendar, const Heading& heading) {
     generator.setViewBox(QRect(QPoint(0, 0), size));
     generator.setTitle(heading.text.isEmpty() ? QString::number(calendar.Year()) : heading.text);
     QPainter painter(&generator);
-    if (!heading.text.isEmpty()) {
+    if (!heading.text.isEmpty() || legend.height > 0) {
         // One picture, as the PNG is.
         painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(calendar.Color(), calendar.palette()));
     }
-    PaintFitted(calendar, heading, painter, size);
+    PaintFitted(calendar, heading, legend, painter, size);
     painter.end();
     return contents;
 }
 
-QByteArray Pdf(TVkYearCal& calendar, const Heading& heading, const ExportJob& job, QString& error) {
+QByteArray Pdf(TVkYearCal& calendar, const Heading& heading, const Legend& legend,
+               const ExportJob& job, QString& error) {
     SettleSize(calendar);
     QByteArray contents;
     QBuffer buffer(&contents);
@@ -194,7 +311,7 @@ QByteArray Pdf(TVkYearCal& calendar, const Heading& heading, const ExportJob& jo
         return {};
     }
     // The writer's pixels inside the margins; the painter starts at the margins' corner.
-    PaintFitted(calendar, heading, painter, QSizeF(writer.width(), writer.height()));
+    PaintFitted(calendar, heading, legend, painter, QSizeF(writer.width(), writer.height()));
     painter.end();
     return contents;
 }
@@ -220,15 +337,16 @@ RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job) {
     }
     try {
         const Heading heading = HeadingFor(calendar, job);
+        const Legend legend = LegendFor(calendar, job);
         switch (job.Format) {
             case ExportFormat::Png:
-                rendered.Contents = Png(calendar, heading, job.Scale, rendered.Error);
+                rendered.Contents = Png(calendar, heading, legend, job.Scale, rendered.Error);
                 break;
             case ExportFormat::Svg:
-                rendered.Contents = Svg(calendar, heading);
+                rendered.Contents = Svg(calendar, heading, legend);
                 break;
             case ExportFormat::Pdf:
-                rendered.Contents = Pdf(calendar, heading, job, rendered.Error);
+                rendered.Contents = Pdf(calendar, heading, legend, job, rendered.Error);
                 break;
         }
     } catch (const EConvertError& error) {

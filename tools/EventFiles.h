@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <vector>
+
+#include "YearCal.h"
+
+// Marks read from events files, as --events takes them, for one year: iCalendar files
+// (.ics, see ICalendarEvents.h) and CSV files (.csv) of records
+//
+//     first,last,name[,color[,details]]
+//
+// with dates YYYY-MM-DD (both included), CSS colour names or #rrggbb, an optional header
+// row naming those columns, and fields quoted as RFC 4180 has them. A mark without a
+// colour takes the next of a palette of light colours, one per distinct name, so that the
+// calendar's black digits stay readable on it. Only marks touching the year are kept, in
+// the order the files give them.
+struct EventMarks {
+    std::vector<TVkYearCal::TDayMark> Marks;
+    // Empty when every file was read; otherwise one line naming the file and, for its
+    // contents, the line ("holidays.csv:4: ...").
+    QString Error;
+};
+EventMarks ReadEventFiles(const QStringList& paths, int year, const QTimeZone& local);
+
+// The palette's colours, in the order names take them.
+const std::vector<TColor>& MarkPalette();
