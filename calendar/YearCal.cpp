@@ -295,6 +295,20 @@ void TVkYearCal::SetDisabledColor(TColor value) {
     d_->AssignOption(d_->DisabledColor, value, kAnyValue, &TVkYearCal::DisabledColorChanged);
 }
 
+TColor TVkYearCal::SelectionColor() const {
+    return d_->SelectionColor;
+}
+void TVkYearCal::SetSelectionColor(TColor value) {
+    d_->AssignOption(d_->SelectionColor, value, kAnyValue, &TVkYearCal::SelectionColorChanged);
+}
+TColor TVkYearCal::SelectionTextColor() const {
+    return d_->SelectionTextColor;
+}
+void TVkYearCal::SetSelectionTextColor(TColor value) {
+    d_->AssignOption(d_->SelectionTextColor, value, kAnyValue,
+                     &TVkYearCal::SelectionTextColorChanged);
+}
+
 bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color, const QString& name,
                           const QString& details) {
     TDayMark mark(first, last, color, name, details);

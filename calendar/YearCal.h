@@ -67,6 +67,13 @@ class TVkYearCal : public TGraphicControl {
     // The numbers of the days outside MinDate..MaxDate.
     Q_PROPERTY(
         int DisabledColor READ DisabledColor WRITE SetDisabledColor NOTIFY DisabledColorChanged)
+    // Whether a click or a drag leaves days selected, and how they show.
+    Q_PROPERTY(TSelectionMode SelectionMode READ SelectionMode WRITE SetSelectionMode NOTIFY
+                   SelectionModeChanged)
+    Q_PROPERTY(
+        int SelectionColor READ SelectionColor WRITE SetSelectionColor NOTIFY SelectionColorChanged)
+    Q_PROPERTY(int SelectionTextColor READ SelectionTextColor WRITE SetSelectionTextColor NOTIFY
+                   SelectionTextColorChanged)
     Q_CLASSINFO("Default.Enabled", "true")
     Q_CLASSINFO("Default.Visible", "true")
     Q_CLASSINFO("Default.Color", "-6")
@@ -82,6 +89,9 @@ class TVkYearCal : public TGraphicControl {
     Q_CLASSINFO("Default.MinDate", "0")
     Q_CLASSINFO("Default.MaxDate", "0")
     Q_CLASSINFO("Default.DisabledColor", "-18")
+    Q_CLASSINFO("Default.SelectionMode", "None")
+    Q_CLASSINFO("Default.SelectionColor", "-14")
+    Q_CLASSINFO("Default.SelectionTextColor", "-15")
 
 public:
     // Fill: the day's number on the colour of the last mark covering it. Stripes: the
@@ -90,6 +100,17 @@ public:
     // bar for the last mark), its background left as it is.
     enum class TMarkStyle : std::uint8_t { Fill, Stripes, Underline };
     Q_ENUM(TMarkStyle)
+    // None: nothing stays drawn after a click. Single: the day clicked stays selected.
+    // Range: the days from a pressed day to the day the pointer is dragged to; Shift+click
+    // extends the selection from its first-pressed day. Escape during a drag cancels it.
+    enum class TSelectionMode : std::uint8_t { None, Single, Range };
+    Q_ENUM(TSelectionMode)
+    // A range of whole days, First <= Last; {0, 0} for none.
+    struct TDateRange {
+        TDateTime First = 0;
+        TDateTime Last = 0;
+        friend bool operator==(const TDateRange&, const TDateRange&) = default;
+    };
 
     explicit TVkYearCal(QWidget* owner = nullptr);
     ~TVkYearCal() override;
@@ -148,6 +169,18 @@ public:
     void SetMaxDate(TDateTime value);
     TColor DisabledColor() const;
     void SetDisabledColor(TColor value);
+    TSelectionMode SelectionMode() const;
+    void SetSelectionMode(TSelectionMode value);
+    TColor SelectionColor() const;
+    void SetSelectionColor(TColor value);
+    TColor SelectionTextColor() const;
+    void SetSelectionTextColor(TColor value);
+    // The selected days, painted on SelectionColor with their numbers in
+    // SelectionTextColor while SelectionMode is not None. Set from the program (in either
+    // order; a date not within 1..9999 is dropped) it repaints at once and fires nothing.
+    TDateRange SelectedRange() const;
+    void SetSelectedRange(TDateTime first, TDateTime last);
+    void ClearSelection();
 
     // Named, coloured ranges of days: a program's holidays, trips and terms. Marks every
     // day from `first` to `last` (in either order, across months and years) with the
@@ -225,6 +258,8 @@ signals:
     // The pointer moved onto another day (Date), or off the days (Date 0). The calendar
     // follows the pointer only while this is connected or DayHints is on.
     void OnDayHover(TObject* Sender, TDateTime Date);
+    // A selection by mouse or keyboard ended on these days (First = Last for one day).
+    void OnSelectRange(TObject* Sender, TDateTime First, TDateTime Last);
 
     // One per published property, once for each value it takes; never for a value that
     // is refused or equal to the one it has.
@@ -251,6 +286,9 @@ signals:
     void MinDateChanged(double MinDate);
     void MaxDateChanged(double MaxDate);
     void DisabledColorChanged(int DisabledColor);
+    void SelectionModeChanged(TVkYearCal::TSelectionMode SelectionMode);
+    void SelectionColorChanged(int SelectionColor);
+    void SelectionTextColorChanged(int SelectionTextColor);
 
 protected:
     void Paint() override;

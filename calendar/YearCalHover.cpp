@@ -118,6 +118,18 @@ bool TVkYearCal::event(QEvent* event) {
 
 void TVkYearCal::mouseMoveEvent(QMouseEvent* event) {
     TGraphicControl::mouseMoveEvent(event);
+    if (d_->BeforeDrag && (event->buttons() & Qt::LeftButton) != 0) {
+        // A range follows the day nearest the pointer, as a press would pick it.
+        TDateTime day = 0;
+        try {
+            const QPoint at = event->position().toPoint();
+            if (DateAtPoint(Wrap16(at.x()), Wrap16(at.y()), day)) {
+                d_->DragSelection(day);
+            }
+        } catch (const EConvertError&) {
+            // A year without days, set while the button was held: nothing to select.
+        }
+    }
     if (!hasMouseTracking()) {
         return;
     }

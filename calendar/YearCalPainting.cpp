@@ -85,35 +85,16 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
     }
 
     const int firstColumn = d.FirstColumnOf(d.Year, month);
-    // Sunday's column, wherever the week starts.
-    const int sundayColumn = (8 - d.FirstDayOfWeek) % 7;
-    const bool todayInThisMonth = d.Year == d.TodayYear && month == d.TodayMonth;
     const int days = DaysPerMonth[month];
-    const bool bounded = d.MinDate != 0 || d.MaxDate != 0;
-    const TDateTime first = d.Marks.empty() && !bounded ? 0 : EncodeDate(d.Year, month, 1);
+    // Dates only where marks, bounds or a selection ask for them.
+    const bool dated = !d.Marks.empty() || d.MinDate != 0 || d.MaxDate != 0 ||
+                       d.SelectionMode != TSelectionMode::None;
+    const TDateTime first = dated ? EncodeDate(d.Year, month, 1) : 0;
     for (int day = 1; day <= days; ++day) {
-        const int slot = firstColumn + (day - 1);
-        const int column = slot % 7;
-        if (bounded && !d.Allows(first + day - 1)) {
-            canvas.Font().SetColor(d.DisabledColor);
-        } else if (todayInThisMonth && day == d.TodayDay) {
-            canvas.Font().SetColor(d.CurDayColor);
-        } else {
-            canvas.Font().SetColor(column == sundayColumn ? d.SundayColor : Font()->Color());
-        }
-        const std::int16_t box =
-            geometry.NumberBoxLeft(geometry.CellOrigin(block, column, slot / 7));
-        const std::int16_t top = geometry.RowTop(block, slot / 7 + 2);
-        // One-digit numbers end where two-digit ones do.
-        const std::int16_t dayLeft = day <= 9 ? Wrap16(box + d.DigitWidth) : box;
-        const std::span<const std::uint32_t> marks = first != 0 && day <= DaysInMonth(d.Year, month)
-                                                         ? d.MarksOfDay(first + day - 1)
-                                                         : std::span<const std::uint32_t>();
-        if (marks.empty()) {
-            canvas.TextOut(dayLeft, top, d.NumberText(day));
-        } else {
-            d.DrawMarkedDay({box, top}, dayLeft, d.NumberText(day), marks);
-        }
+        // The shared table may hold 29 February of another calendar's year.
+        const bool real = day <= DaysInMonth(d.Year, month);
+        d.DrawDay(geometry, block, month, day, firstColumn, dated && real ? first + day - 1 : 0,
+                  false);
     }
     if (d.WeekNumbers) {
         d.DrawWeekNumbers(month, block, firstColumn);
@@ -121,6 +102,63 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
 }
 
 namespace yearcal {
+
+void TVkYearCalPrivate::DrawDay(const YearCalGeometry& geometry, TPoint block, int month, int day,
+                                int firstColumn, TDateTime date, bool clear) {
+    TCanvas& canvas = *Calendar->Canvas();
+    const int slot = firstColumn + (day - 1);
+    const int column = slot % 7;
+    // Sunday's column, wherever the week starts.
+    const int sundayColumn = (8 - FirstDayOfWeek) % 7;
+    const bool selected = date != 0 && IsSelected(date);
+    if (selected) {
+        canvas.Font().SetColor(SelectionTextColor);
+    } else if (date != 0 && !Allows(date)) {
+        canvas.Font().SetColor(DisabledColor);
+    } else if (Year == TodayYear && month == TodayMonth && day == TodayDay) {
+        canvas.Font().SetColor(CurDayColor);
+    } else {
+        canvas.Font().SetColor(column == sundayColumn ? SundayColor : Calendar->Font()->Color());
+    }
+    const std::int16_t box = geometry.NumberBoxLeft(geometry.CellOrigin(block, column, slot / 7));
+    const std::int16_t top = geometry.RowTop(block, slot / 7 + 2);
+    const int right = box + 2 * DigitWidth;
+    // One-digit numbers end where two-digit ones do.
+    const std::int16_t dayLeft = day <= 9 ? Wrap16(box + DigitWidth) : box;
+    const std::span<const std::uint32_t> marks =
+        date != 0 ? MarksOfDay(date) : std::span<const std::uint32_t>();
+    if (clear || selected) {
+        // Outside a paint the box is drawn anew from its background; a selected day
+        // stands on the selection's colour, over its marks.
+        canvas.Brush().Color = selected ? SelectionColor : Calendar->Color();
+        canvas.FillRect({box, top, right, top + RowHeight});
+        canvas.Brush().Color = Calendar->Color();
+    }
+    if (selected) {
+        canvas.Brush().Style = bsClear;
+        canvas.TextOut(dayLeft, top, NumberText(day));
+        canvas.Brush().Style = bsSolid;
+        // Underlines still tell the day's marks.
+        if (!marks.empty() && MarkStyle == TVkYearCal::TMarkStyle::Underline) {
+            DrawMarkBars({box, top}, marks);
+        }
+    } else if (marks.empty()) {
+        canvas.TextOut(dayLeft, top, NumberText(day));
+    } else {
+        DrawMarkedDay({box, top}, dayLeft, NumberText(day), marks);
+    }
+}
+
+void TVkYearCalPrivate::RedrawDay(TDateTime date) {
+    std::uint16_t year, month, day;
+    DecodeDate(date, year, month, day);
+    if (year != Year || DaysInMonthOfYear(month) == 0) {
+        return;
+    }
+    const YearCalGeometry geometry = Geometry();
+    DrawDay(geometry, geometry.BlockOrigin(month), month, day, FirstColumnOf(Year, month), date,
+            true);
+}
 
 void TVkYearCalPrivate::DrawMarkedDay(TPoint box, std::int16_t numberLeft, const QString& number,
                                       std::span<const std::uint32_t> marks) {
@@ -147,18 +185,26 @@ void TVkYearCalPrivate::DrawMarkedDay(TPoint box, std::int16_t numberLeft, const
             canvas.TextOut(numberLeft, box.Y, number);
             canvas.Brush().Style = bsSolid;
             break;
-        case TVkYearCal::TMarkStyle::Underline: {
+        case TVkYearCal::TMarkStyle::Underline:
             canvas.TextOut(numberLeft, box.Y, number);
-            // Stacked upwards from the box's bottom edge, the first mark on top.
-            constexpr int kBar = 2;
-            const int bars = std::min(count, 3);
-            const int topBar = box.Y + RowHeight - kBar * bars;
-            for (int i = 0; i < bars; ++i) {
-                canvas.Brush().Color = colorOf(i, bars);
-                canvas.FillRect({box.X, topBar + kBar * i, right, topBar + kBar * (i + 1)});
-            }
+            DrawMarkBars(box, marks);
             break;
-        }
+    }
+    canvas.Brush().Color = Calendar->Color();
+}
+
+void TVkYearCalPrivate::DrawMarkBars(TPoint box, std::span<const std::uint32_t> marks) {
+    TCanvas& canvas = *Calendar->Canvas();
+    // Stacked upwards from the box's bottom edge, the first mark on top; beyond three the
+    // last bar shows the last mark.
+    constexpr int kBar = 2;
+    const int bars = static_cast<int>(std::min<size_t>(marks.size(), 3));
+    const int topBar = box.Y + RowHeight - kBar * bars;
+    for (int i = 0; i < bars; ++i) {
+        canvas.Brush().Color =
+            Marks[i + 1 == bars ? marks.back() : marks[static_cast<size_t>(i)]].Color;
+        canvas.FillRect(
+            {box.X, topBar + kBar * i, box.X + 2 * DigitWidth, topBar + kBar * (i + 1)});
     }
     canvas.Brush().Color = Calendar->Color();
 }

@@ -8,7 +8,7 @@ namespace yearcal {
 
 bool TVkYearCalPrivate::PicksDates() const {
     return IsAssigned(&TVkYearCal::OnMouseDown) || IsAssigned(&TVkYearCal::OnClick) ||
-           IsAssigned(&TVkYearCal::OnDblClick);
+           IsAssigned(&TVkYearCal::OnDblClick) || SelectionMode != TVkYearCal::TSelectionMode::None;
 }
 
 int TVkYearCalPrivate::DaysInMonthOfYear(int month) const {
@@ -117,6 +117,8 @@ void TVkYearCal::MouseDown(TMouseButton button, TShiftState shift, std::int16_t 
             d_->MoveFocus(d_->SelectedDate);
         }
         if (button == mbLeft) {
+            // The selection first: the outline goes over it.
+            d_->StartSelection(day, shift);
             DrawPressMarker();
             d_->PressOutlined = true;
         }
@@ -131,6 +133,9 @@ void TVkYearCal::MouseUp(TMouseButton button, TShiftState shift, std::int16_t x,
         d_->PressOutlined = false;
         DrawPressMarker();
     }
+    if (button == mbLeft) {
+        d_->EndSelection();
+    }
     if (d_->IsAssigned(&TVkYearCal::OnMouseUp)) {
         emit OnMouseUp(this, button, shift, x, y, d_->SelectedDate);
     }
@@ -143,8 +148,10 @@ void TVkYearCal::Click() {
 }
 
 void TVkYearCal::PressCancelled() {
-    // The next paint wipes the outline; no release is to draw it again.
+    // The next paint wipes the outline; no release is to draw it again, nor ends a
+    // selection begun by the press.
     d_->PressOutlined = false;
+    d_->CancelDrag();
 }
 
 void TVkYearCal::DblClick() {

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -40,6 +41,22 @@ public:
     QSize MeasuredDigit() const;
     // Where the month's first day stands among the day columns (0 = the first column).
     int FirstColumnOf(int year, int month) const;
+    bool IsSelected(TDateTime day) const {
+        return SelectionMode != TVkYearCal::TSelectionMode::None && Selection.First != 0 &&
+               day >= Selection.First && day <= Selection.Last;
+    }
+    // Selects the days, redrawing only those whose state changed where the surface allows.
+    void ChangeSelection(TVkYearCal::TDateRange range);
+    // A left press placed on a day; a move of the pointer while it is held; its release.
+    void StartSelection(TDateTime day, TShiftState shift);
+    void DragSelection(TDateTime day);
+    void EndSelection();
+    // Escape during a drag: the selection as it was before.
+    void CancelDrag();
+    // The press that selects is over.
+    void StopWatching();
+    // Draws one day of Year as the paint does, over its number box, outside a paint.
+    void RedrawDay(TDateTime day);
     // Whether the day lies within MinDate..MaxDate.
     bool Allows(TDateTime day) const {
         return (MinDate == 0 || day >= MinDate) && (MaxDate == 0 || day <= MaxDate);
@@ -60,6 +77,13 @@ public:
     // top-left corner at `box`.
     void DrawMarkedDay(TPoint box, std::int16_t numberLeft, const QString& number,
                        std::span<const std::uint32_t> marks);
+    // The bars of the Underline style at the bottom of a number box.
+    void DrawMarkBars(TPoint box, std::span<const std::uint32_t> marks);
+    // A day's number as a paint draws it, with its marks or selection; `date` is 0 where
+    // neither marks, bounds nor a selection need it. Outside a paint (`clear`) its box is
+    // filled with the background first.
+    void DrawDay(const YearCalGeometry& geometry, TPoint block, int month, int day, int firstColumn,
+                 TDateTime date, bool clear);
     // The marks covering a day of Year (indexes into Marks, in their order); none for
     // other days.
     std::span<const std::uint32_t> MarksOfDay(TDateTime day);
@@ -153,6 +177,16 @@ public:
     TDateTime MinDate = 0;
     TDateTime MaxDate = 0;
     TColor DisabledColor = clGrayText;
+    TVkYearCal::TSelectionMode SelectionMode = TVkYearCal::TSelectionMode::None;
+    TColor SelectionColor = clHighlight;
+    TColor SelectionTextColor = clHighlightText;
+    TVkYearCal::TDateRange Selection;
+    // The day a range grows from: the first-pressed day, or where Shift+arrows started.
+    TDateTime Anchor = 0;
+    // The selection before the press that is selecting, for Escape; set from that press
+    // to its release.
+    std::optional<TVkYearCal::TDateRange> BeforeDrag;
+    std::unique_ptr<QObject> EscapeWatch;
     // The marks of each day of one year, rebuilt when the marks or the year change, so a
     // paint does not walk the marks.
     YearCalDayMarks DayMarks;

@@ -113,6 +113,24 @@ void TGraphicControlPrivate::Present(const QRect& area) {
     }
 }
 
+bool TGraphicControlPrivate::DrawOnSurface(const std::function<void()>& draw) {
+    if (SurfaceStale || DeviceOverride != nullptr || Canvas.Bound() != nullptr ||
+        !Control->isVisible() || Control->parentWidget() == nullptr) {
+        return false;
+    }
+    {
+        const std::unique_ptr<DrawingDevice> device = OpenCanvasDevice();
+        struct Unbind {
+            TCanvas& canvas;
+            ~Unbind() { canvas.Bind(nullptr); }
+        } unbind{Canvas};
+        Canvas.Bind(device.get());
+        draw();
+    }
+    CanvasDeviceClosed();
+    return true;
+}
+
 std::unique_ptr<DrawingDevice> TGraphicControlPrivate::OpenCanvasDevice() {
     auto device =
         std::make_unique<ImageDevice>(&SurfaceImage, SurfacePart.topLeft(), Control->palette());

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "Canvas.h"
@@ -55,6 +56,10 @@ public:
     const QImage& Surface() const { return SurfaceImage; }
     QPoint SurfaceOrigin() const { return SurfacePart.topLeft(); }
     int PaintCount() const { return PaintsDone; }
+    // Runs the drawing with the canvas on the current surface, shown once at the end, as
+    // one piece of drawing outside a paint; false, drawing nothing, where the surface is
+    // not current (hidden, parentless, awaiting a paint or drawn on another device).
+    bool DrawOnSurface(const std::function<void()>& draw);
     // A left click at the point as the mouse gives it: press and release through the
     // same path as Qt's mouse events.
     void ClickAt(QPoint at);

@@ -5,11 +5,43 @@
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ErrorReporting.h"
 #include "RecordingDevice.h"
 #include "YearCal_p.h"
+
+// A date as d/m/yyyy, and 0 as "0".
+inline std::string DateText(TDateTime date) {
+    if (date == 0) {
+        return "0";
+    }
+    std::uint16_t y, m, d;
+    DecodeDate(date, y, m, d);
+    return std::to_string(d) + "/" + std::to_string(m) + "/" + std::to_string(y);
+}
+
+// The calendar's mouse events and the selections it reports, as "down d/m/yyyy", "click
+// ...", "up ...", "dblclick ..." and "select first..last", in the order they come.
+inline void LogEvents(TVkYearCal* calendar, std::vector<std::string>& log) {
+    QObject::connect(calendar, &TVkYearCal::OnMouseDown,
+                     [&log](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
+                            TDateTime date) { log.push_back("down " + DateText(date)); });
+    QObject::connect(calendar, &TVkYearCal::OnMouseUp,
+                     [&log](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
+                            TDateTime date) { log.push_back("up " + DateText(date)); });
+    QObject::connect(calendar, &TVkYearCal::OnClick, [&log](TObject*, TDateTime date) {
+        log.push_back("click " + DateText(date));
+    });
+    QObject::connect(calendar, &TVkYearCal::OnDblClick, [&log](TObject*, TDateTime date) {
+        log.push_back("dblclick " + DateText(date));
+    });
+    QObject::connect(calendar, &TVkYearCal::OnSelectRange,
+                     [&log](TObject*, TDateTime first, TDateTime last) {
+                         log.push_back("select " + DateText(first) + ".." + DateText(last));
+                     });
+}
 
 // The look the demonstration window stores for its calendar: Arial at 11 pixels on silver,
 // showing 1997.

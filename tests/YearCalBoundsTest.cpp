@@ -11,15 +11,6 @@
 
 namespace {
 
-std::string Text(TDateTime date) {
-    if (date == 0) {
-        return "0";
-    }
-    std::uint16_t y, m, d;
-    DecodeDate(date, y, m, d);
-    return std::to_string(d) + "/" + std::to_string(m) + "/" + std::to_string(y);
-}
-
 TDateTime Day(int month, int day) {
     return EncodeDate(1997, static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(day));
 }
@@ -33,18 +24,7 @@ struct BoundedCalendar : ShownCalendar {
         UseStoredLook();
         calendar->SetMinDate(Day(3, 10));
         calendar->SetMaxDate(Day(3, 20));
-        QObject::connect(calendar, &TVkYearCal::OnMouseDown,
-                         [this](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
-                                TDateTime date) { log.push_back("down " + Text(date)); });
-        QObject::connect(calendar, &TVkYearCal::OnMouseUp,
-                         [this](TObject*, TMouseButton, TShiftState, std::int16_t, std::int16_t,
-                                TDateTime date) { log.push_back("up " + Text(date)); });
-        QObject::connect(calendar, &TVkYearCal::OnClick, [this](TObject*, TDateTime date) {
-            log.push_back("click " + Text(date));
-        });
-        QObject::connect(calendar, &TVkYearCal::OnDblClick, [this](TObject*, TDateTime date) {
-            log.push_back("dblclick " + Text(date));
-        });
+        LogEvents(calendar, log);
         Settle();
     }
     ~BoundedCalendar() { SetTodaySource(nullptr); }
@@ -74,13 +54,13 @@ TEST(YearCalBounds, APressOutsideTheBoundsPicksNothingAndDrawsNoOutline) {
         QTest::mousePress(window, Qt::LeftButton, {}, shown.At(Day(c.month, c.day)));
         const bool outlined = ControlPrivate(shown.calendar).Surface() != before;
         QTest::mouseRelease(window, Qt::LeftButton, {}, shown.At(Day(c.month, c.day)));
-        const std::string day = Text(Day(c.month, c.day));
+        const std::string day = DateText(Day(c.month, c.day));
         const std::vector<std::string> expected =
             c.picks ? std::vector<std::string>{"down " + day, "click " + day, "up " + day}
                     : std::vector<std::string>{"down 12/3/1997", "up 12/3/1997"};
         EXPECT_EQ(shown.log, expected) << day;
         EXPECT_EQ(outlined, c.picks) << day;
-        EXPECT_EQ(Text(shown.calendar->SelectedDate()), c.picks ? day : "12/3/1997");
+        EXPECT_EQ(DateText(shown.calendar->SelectedDate()), c.picks ? day : "12/3/1997");
         // Nothing left behind.
         EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), before) << day;
     }
@@ -121,11 +101,11 @@ TEST(YearCalBounds, ABoundSetPastTheOtherMovesItAndBadBoundsAreDropped) {
     QSignalSpy maxes(&calendar, &TVkYearCal::MaxDateChanged);
     calendar.SetMaxDate(Day(3, 20));
     calendar.SetMinDate(Day(4, 1));
-    EXPECT_EQ(Text(calendar.MinDate()), "1/4/1997");
-    EXPECT_EQ(Text(calendar.MaxDate()), "1/4/1997");
+    EXPECT_EQ(DateText(calendar.MinDate()), "1/4/1997");
+    EXPECT_EQ(DateText(calendar.MaxDate()), "1/4/1997");
     calendar.SetMaxDate(Day(2, 1));
-    EXPECT_EQ(Text(calendar.MinDate()), "1/2/1997");
-    EXPECT_EQ(Text(calendar.MaxDate()), "1/2/1997");
+    EXPECT_EQ(DateText(calendar.MinDate()), "1/2/1997");
+    EXPECT_EQ(DateText(calendar.MaxDate()), "1/2/1997");
     EXPECT_EQ(mins.count(), 2);
     EXPECT_EQ(maxes.count(), 3);
     for (const double refused : {std::nan(""), -1.0, 0.5, EncodeDate(9999, 12, 31) + 1.0,
@@ -133,12 +113,12 @@ TEST(YearCalBounds, ABoundSetPastTheOtherMovesItAndBadBoundsAreDropped) {
         calendar.SetMinDate(refused);
         calendar.SetMaxDate(refused);
     }
-    EXPECT_EQ(Text(calendar.MinDate()), "1/2/1997");
-    EXPECT_EQ(Text(calendar.MaxDate()), "1/2/1997");
+    EXPECT_EQ(DateText(calendar.MinDate()), "1/2/1997");
+    EXPECT_EQ(DateText(calendar.MaxDate()), "1/2/1997");
     // 0 lifts a bound and moves nothing.
     calendar.SetMinDate(0);
     EXPECT_EQ(calendar.MinDate(), 0);
-    EXPECT_EQ(Text(calendar.MaxDate()), "1/2/1997");
+    EXPECT_EQ(DateText(calendar.MaxDate()), "1/2/1997");
 }
 
 TEST(YearCalBounds, TheKeyboardStaysOnTheDaysThatMayBePicked) {
@@ -149,7 +129,7 @@ TEST(YearCalBounds, TheKeyboardStaysOnTheDaysThatMayBePicked) {
     calendar.setFocus();
     shown.Settle();
     // Today (5 March) is before the bounds: the keyboard starts at the first allowed day.
-    EXPECT_EQ(Text(calendar.FocusedDate()), "10/3/1997");
+    EXPECT_EQ(DateText(calendar.FocusedDate()), "10/3/1997");
     const struct {
         int key;
         Qt::KeyboardModifiers modifiers;
@@ -163,7 +143,7 @@ TEST(YearCalBounds, TheKeyboardStaysOnTheDaysThatMayBePicked) {
                  {Qt::Key_Home, Qt::ControlModifier, "10/3/1997"}};
     for (const auto& move : moves) {
         QTest::keyClick(&calendar, static_cast<Qt::Key>(move.key), move.modifiers);
-        EXPECT_EQ(Text(calendar.FocusedDate()), move.to) << move.key;
+        EXPECT_EQ(DateText(calendar.FocusedDate()), move.to) << move.key;
     }
     QTest::keyClick(&calendar, Qt::Key_Space);
     EXPECT_EQ(shown.log,

@@ -219,7 +219,10 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
                                    "MarkStyle",
                                    "MinDate",
                                    "MaxDate",
-                                   "DisabledColor"};
+                                   "DisabledColor",
+                                   "SelectionMode",
+                                   "SelectionColor",
+                                   "SelectionTextColor"};
     EXPECT_EQ(PublishedProperties(calendar), published);
 
     const QStringList always = {"Name",       "Left",         "Top",          "Width",
@@ -245,22 +248,43 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
     calendar.SetMinDate(EncodeDate(1997, 3, 1));
     calendar.SetMaxDate(EncodeDate(1997, 3, 31));
     calendar.SetDisabledColor(clSilver);
-    const QStringList changed = {"Name",         "Left",
-                                 "Top",          "Width",
-                                 "Height",       "Enabled",
-                                 "Font",         "Color",
-                                 "DisplayYear",  "MonthColor",
-                                 "SundayColor",  "WeekColor",
-                                 "CurDayColor",  "LineColor",
-                                 "NumColumns",   "Year",
-                                 "VertDayGap",   "HorzDayGap",
-                                 "VertMonthGap", "HorzMonthGap",
-                                 "Lines",        "KeyboardNavigation",
-                                 "Locale",       "FirstDayOfWeek",
-                                 "WeekNumbers",  "WeekNumberColor",
-                                 "DayHints",     "MarkStyle",
-                                 "MinDate",      "MaxDate",
-                                 "DisabledColor"};
+    calendar.SetSelectionMode(TVkYearCal::TSelectionMode::Range);
+    calendar.SetSelectionColor(clNavy);
+    calendar.SetSelectionTextColor(clYellow);
+    const QStringList changed = {"Name",
+                                 "Left",
+                                 "Top",
+                                 "Width",
+                                 "Height",
+                                 "Enabled",
+                                 "Font",
+                                 "Color",
+                                 "DisplayYear",
+                                 "MonthColor",
+                                 "SundayColor",
+                                 "WeekColor",
+                                 "CurDayColor",
+                                 "LineColor",
+                                 "NumColumns",
+                                 "Year",
+                                 "VertDayGap",
+                                 "HorzDayGap",
+                                 "VertMonthGap",
+                                 "HorzMonthGap",
+                                 "Lines",
+                                 "KeyboardNavigation",
+                                 "Locale",
+                                 "FirstDayOfWeek",
+                                 "WeekNumbers",
+                                 "WeekNumberColor",
+                                 "DayHints",
+                                 "MarkStyle",
+                                 "MinDate",
+                                 "MaxDate",
+                                 "DisabledColor",
+                                 "SelectionMode",
+                                 "SelectionColor",
+                                 "SelectionTextColor"};
     EXPECT_EQ(StoredProperties(calendar), changed);
 }
 
@@ -453,6 +477,10 @@ TEST(YearCalModel, EveryPublishedPropertyTellsEachChangeOnceAndNothingElse) {
         {"MinDate", EncodeDate(1997, 3, 1), -5.0},
         {"MaxDate", EncodeDate(1997, 3, 31), EncodeDate(9999, 12, 31) + 1.0},
         {"DisabledColor", int(clSilver), {}},
+        {"SelectionMode", QVariant::fromValue(TVkYearCal::TSelectionMode::Range),
+         QVariant::fromValue(static_cast<TVkYearCal::TSelectionMode>(3))},
+        {"SelectionColor", int(clNavy), {}},
+        {"SelectionTextColor", int(clYellow), {}},
     };
     const QStringList published = PublishedProperties(TVkYearCal());
     QStringList tested;

@@ -19,12 +19,6 @@ public:
     using TVkYearCal::MouseUp;
 };
 
-std::string DateText(TDateTime date) {
-    std::uint16_t y, m, d;
-    DecodeDate(date, y, m, d);
-    return std::to_string(d) + "/" + std::to_string(m) + "/" + std::to_string(y);
-}
-
 struct PressCase {
     const char* name;
     TPoint press;
@@ -342,7 +336,7 @@ TEST(YearCalMouse, OnlyMouseUpAssignedComputesNoDate) {
     QTest::mousePress(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
     EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), painted);
     QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.DayPoint(1, 3, 2));
-    EXPECT_EQ(shown.log, std::vector<std::string>{"up 0/0/0"});
+    EXPECT_EQ(shown.log, std::vector<std::string>{"up 0"});
     EXPECT_EQ(shown.calendar->SelectedDate(), 0);
 }
 

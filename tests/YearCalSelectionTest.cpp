@@ -1,0 +1,149 @@
+// Days selected by a click or a drag, kept on screen, and what the program hears of them.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QWindow>
+#include <cmath>
+#include <string>
+
+#include "CalendarTesting.h"
+
+namespace {
+
+using Mode = TVkYearCal::TSelectionMode;
+
+TDateTime Day(int month, int day) {
+    return EncodeDate(1997, static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(day));
+}
+
+// The stored calendar, 1997, in a selection mode, its events logged in order; the outline
+// in a colour that shows.
+struct SelectingCalendar : ShownCalendar {
+    std::vector<std::string> log;
+
+    explicit SelectingCalendar(Mode mode) {
+        UseStoredLook();
+        calendar->SetToday(TVkYearCal::NoToday);
+        calendar->SetLineColor(clFuchsia);
+        calendar->SetSelectionMode(mode);
+        LogEvents(calendar, log);
+        Settle();
+    }
+
+    QWindow* Window() const { return window->windowHandle(); }
+    QPoint At(TDateTime date) const {
+        return calendar->mapTo(window.get(), calendar->DayRect(date).center());
+    }
+    std::string Range() const {
+        const TVkYearCal::TDateRange range = calendar->SelectedRange();
+        return range.First == 0 ? "none" : DateText(range.First) + ".." + DateText(range.Last);
+    }
+    // What a full paint of the calendar as it stands shows.
+    QImage Repainted() {
+        calendar->Repaint();
+        return ControlPrivate(calendar).Surface().copy();
+    }
+    // The colour at the top-left corner of a day's number box.
+    QColor BoxCorner(TDateTime date) const {
+        const QRect band = calendar->DayRect(date);
+        return Pixel(band.left() + calendar->HorzDayGap() / 2, band.top());
+    }
+};
+
+}  // namespace
+
+TEST(YearCalSelection, ASingleClickKeepsItsDayDrawnUntilAnotherIsPicked) {
+    SelectingCalendar shown(Mode::Single);
+    const QColor selection = ToQColor(clHighlight, shown.calendar->palette());
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, shown.At(Day(3, 12)));
+    EXPECT_EQ(shown.log, (std::vector<std::string>{"down 12/3/1997", "click 12/3/1997",
+                                                   "select 12/3/1997..12/3/1997", "up 12/3/1997"}));
+    EXPECT_EQ(shown.Range(), "12/3/1997..12/3/1997");
+    EXPECT_EQ(shown.BoxCorner(Day(3, 12)), selection);
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, shown.At(Day(5, 1)));
+    EXPECT_EQ(shown.Range(), "1/5/1997..1/5/1997");
+    EXPECT_NE(shown.BoxCorner(Day(3, 12)), selection);
+    EXPECT_EQ(shown.BoxCorner(Day(5, 1)), selection);
+    // Only the days that changed were drawn, exactly as a whole paint draws them.
+    const QImage drawn = ControlPrivate(shown.calendar).Surface().copy();
+    EXPECT_EQ(shown.Repainted(), drawn);
+}
+
+TEST(YearCalSelection, ADragSelectsFromThePressedDayToTheDayUnderThePointer) {
+    SelectingCalendar shown(Mode::Range);
+    const QColor selection = ToQColor(clHighlight, shown.calendar->palette());
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, shown.At(Day(3, 10)));
+    const struct {
+        QPoint to;
+        const char* range;
+        TDateTime inside;
+    } moves[] = {
+        {shown.At(Day(3, 12)), "10/3/1997..12/3/1997", Day(3, 12)},  // within the month
+        {shown.At(Day(4, 25)), "10/3/1997..25/4/1997", Day(4, 20)},  // across block rows
+        {shown.At(Day(3, 5)), "5/3/1997..10/3/1997", Day(3, 6)},     // backwards
+        {QPoint(-30, 5), "1/1/1997..10/3/1997", Day(1, 2)},  // out of the control: the nearest
+        {shown.At(Day(3, 14)), "10/3/1997..14/3/1997", Day(3, 13)},  // and back
+    };
+    for (const auto& move : moves) {
+        QTest::mouseMove(shown.Window(), move.to);
+        shown.Settle();
+        EXPECT_EQ(shown.Range(), move.range);
+        EXPECT_EQ(shown.BoxCorner(move.inside), selection) << move.range;
+    }
+    EXPECT_NE(shown.BoxCorner(Day(3, 15)), selection);
+    shown.log.clear();
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.At(Day(3, 14)));
+    // The press's date throughout; the click as the release is over the control.
+    EXPECT_EQ(shown.log, (std::vector<std::string>{"click 10/3/1997", "select 10/3/1997..14/3/1997",
+                                                   "up 10/3/1997"}));
+    // The outline came and went over days drawn anew: no pixel differs from a whole paint.
+    const QImage drawn = ControlPrivate(shown.calendar).Surface().copy();
+    EXPECT_EQ(shown.Repainted(), drawn);
+}
+
+TEST(YearCalSelection, EscapeCancelsADragAndShiftExtendsFromTheFirstPressedDay) {
+    SelectingCalendar shown(Mode::Range);
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, {}, shown.At(Day(6, 10)));
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, Qt::ShiftModifier, shown.At(Day(6, 3)));
+    EXPECT_EQ(shown.Range(), "3/6/1997..10/6/1997");
+    QTest::mouseClick(shown.Window(), Qt::LeftButton, Qt::ShiftModifier, shown.At(Day(6, 20)));
+    EXPECT_EQ(shown.Range(), "10/6/1997..20/6/1997");
+    const QImage before = ControlPrivate(shown.calendar).Surface().copy();
+
+    shown.log.clear();
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, shown.At(Day(8, 1)));
+    QTest::mouseMove(shown.Window(), shown.At(Day(8, 9)));
+    EXPECT_EQ(shown.Range(), "1/8/1997..9/8/1997");
+    QTest::keyClick(shown.window.get(), Qt::Key_Escape);
+    EXPECT_EQ(shown.Range(), "10/6/1997..20/6/1997");
+    QTest::mouseMove(shown.Window(), shown.At(Day(8, 12)));
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.At(Day(8, 12)));
+    EXPECT_EQ(shown.Range(), "10/6/1997..20/6/1997");
+    // No selection ended; the press and release themselves are as ever.
+    EXPECT_EQ(shown.log,
+              (std::vector<std::string>{"down 1/8/1997", "click 1/8/1997", "up 1/8/1997"}));
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), before);
+}
+
+TEST(YearCalSelection, ADragStopsAtTheBoundsAndTheProgramSetsTheSelectionSilently) {
+    SelectingCalendar shown(Mode::Range);
+    shown.calendar->SetMaxDate(Day(3, 20));
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, shown.At(Day(3, 18)));
+    QTest::mouseMove(shown.Window(), shown.At(Day(4, 2)));
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.At(Day(4, 2)));
+    EXPECT_EQ(shown.Range(), "18/3/1997..20/3/1997");
+
+    QSignalSpy selections(shown.calendar, &TVkYearCal::OnSelectRange);
+    shown.calendar->SetSelectedRange(Day(12, 31), Day(12, 24) + 0.5);
+    EXPECT_EQ(shown.Range(), "24/12/1997..31/12/1997");
+    for (const double refused : {std::nan(""), 0.0, -3.0, EncodeDate(9999, 12, 31) + 1.0}) {
+        shown.calendar->SetSelectedRange(Day(1, 1), refused);
+    }
+    EXPECT_EQ(shown.Range(), "24/12/1997..31/12/1997");
+    EXPECT_EQ(shown.BoxCorner(Day(12, 25)), ToQColor(clHighlight, shown.calendar->palette()));
+    shown.calendar->ClearSelection();
+    EXPECT_EQ(shown.Range(), "none");
+    EXPECT_EQ(selections.count(), 0);
+    const QImage drawn = ControlPrivate(shown.calendar).Surface().copy();
+    EXPECT_EQ(shown.Repainted(), drawn);
+}
