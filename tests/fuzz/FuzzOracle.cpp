@@ -392,8 +392,10 @@ private:
         if (style == TVkYearCal::TMarkStyle::Fill) {
             return on.back().Color;
         }
-        // As drawn: a one-digit number stands in the box's right half.
-        const int left = day <= 9 ? text.Points.front().X - s_.DigitWidth : text.Points.front().X;
+        // As drawn: a one-digit number stands in the right half of the box, whose left edge
+        // wraps in 16 bits as every coordinate of the picture does.
+        const int left =
+            day <= 9 ? W16(text.Points.front().X - s_.DigitWidth) : text.Points.front().X;
         const int right = left + 2 * s_.DigitWidth;
         const int top = text.Points.front().Y;
         const int height = s_.RowHeight;
