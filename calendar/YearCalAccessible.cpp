@@ -162,7 +162,7 @@ public:
         state.invisible = !calendar_->isVisible();
         state.disabled = !calendar_->isEnabled() || !Pickable();
         state.selectable = Pickable();
-        state.selected = Is(calendar_->SelectedDate());
+        state.selected = Selected();
         // The day painted in CurDayColor.
         state.active = Private(*calendar_).IsToday(month_, day_);
         state.focusable = calendar_->KeyboardNavigation();
@@ -192,7 +192,7 @@ public:
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-    bool isSelected() const override { return isValid() && Is(calendar_->SelectedDate()); }
+    bool isSelected() const override { return isValid() && Selected(); }
     QList<QAccessibleInterface*> columnHeaderCells() const override {
         QAccessibleInterface* table = parent();
         QAccessibleInterface* header =
@@ -214,6 +214,13 @@ private:
         std::uint16_t year, month, day;
         DecodeDate(date, year, month, day);
         return year == calendar_->Year() && month == month_ && day == day_;
+    }
+    // In a selection mode the days of the selection, else the day last picked.
+    bool Selected() const {
+        const TVkYearCalPrivate& d = Private(*calendar_);
+        return d.SelectionMode == TVkYearCal::TSelectionMode::None
+                   ? Is(calendar_->SelectedDate())
+                   : d.IsSelected(EncodeDate(calendar_->Year(), month_, day_));
     }
     // A day of Year that lies within MinDate..MaxDate.
     bool Pickable() const {
@@ -335,12 +342,14 @@ public:
         if (calendar_ == nullptr) {
             return {};
         }
-        std::uint16_t year, month, day;
-        DecodeDate(calendar_->SelectedDate(), year, month, day);
-        QAccessibleInterface* selected =
-            year == calendar_->Year() && month == month_ ? DayChild(day) : nullptr;
-        return selected != nullptr ? QList<QAccessibleInterface*>{selected}
-                                   : QList<QAccessibleInterface*>{};
+        QList<QAccessibleInterface*> selected;
+        for (int day = 1; day <= Private(*calendar_).DaysInMonthOfYear(month_); ++day) {
+            QAccessibleInterface* cell = DayChild(day);
+            if (cell != nullptr && cell->state().selected) {
+                selected.push_back(cell);
+            }
+        }
+        return selected;
     }
     QString columnDescription(int column) const override {
         QAccessibleInterface* header = column >= 0 && column < kColumns ? child(column) : nullptr;

@@ -1,6 +1,7 @@
 // Days selected by a click or a drag, kept on screen, and what the program hears of them.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QWindow>
 #include <cmath>
@@ -146,4 +147,23 @@ TEST(YearCalSelection, ADragStopsAtTheBoundsAndTheProgramSetsTheSelectionSilentl
     EXPECT_EQ(selections.count(), 0);
     const QImage drawn = ControlPrivate(shown.calendar).Surface().copy();
     EXPECT_EQ(shown.Repainted(), drawn);
+}
+
+TEST(YearCalSelection, ScreenReadersSeeTheSelectedDaysAsSelectedCells) {
+    SelectingCalendar shown(Mode::Range);
+    shown.calendar->SetSelectedRange(Day(3, 30), Day(4, 2));
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(shown.calendar);
+    const auto names = [&](int month) {
+        std::vector<std::string> selected;
+        for (QAccessibleInterface* cell :
+             tree->child(month - 1)->tableInterface()->selectedCells()) {
+            selected.push_back(cell->text(QAccessible::Name).toStdString());
+        }
+        return selected;
+    };
+    EXPECT_EQ(names(3), (std::vector<std::string>{"30 Março 1997", "31 Março 1997"}));
+    EXPECT_EQ(names(4), (std::vector<std::string>{"1 Abril 1997", "2 Abril 1997"}));
+    // March's children are its seven weekday headers, then its days.
+    EXPECT_TRUE(tree->child(2)->child(6 + 31)->state().selected);
+    EXPECT_FALSE(tree->child(2)->child(6 + 29)->state().selected);
 }
