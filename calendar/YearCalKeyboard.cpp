@@ -133,11 +133,27 @@ void TVkYearCal::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            d_->PressDay(month, day);
+            if (d_->KeySelecting) {
+                // A range grown with Shift and the arrows ends here.
+                d_->KeySelecting = false;
+                emit OnSelectRange(this, d_->Selection.First, d_->Selection.Last);
+            } else {
+                d_->PressDay(month, day);
+            }
+            break;
+        case Qt::Key_Escape:
+            if (d_->SelectionMode == TSelectionMode::None || d_->Selection.First == 0) {
+                TGraphicControl::keyPressEvent(event);
+                return;
+            }
+            ClearSelection();
             break;
         default:
             TGraphicControl::keyPressEvent(event);
             return;
+    }
+    if (!picks && key != Qt::Key_Escape) {
+        d_->SelectByKey(focused, (event->modifiers() & Qt::ShiftModifier) != 0);
     }
     event->accept();
 }

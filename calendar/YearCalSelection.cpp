@@ -74,16 +74,48 @@ void TVkYearCal::SetSelectedRange(TDateTime first, TDateTime last) {
     }
     d_->CancelDrag();
     d_->Anchor = from;
+    d_->KeySelecting = false;
     d_->ChangeSelection({from, to});
 }
 
 void TVkYearCal::ClearSelection() {
     d_->CancelDrag();
     d_->Anchor = 0;
+    d_->KeySelecting = false;
     d_->ChangeSelection({});
 }
 
 namespace yearcal {
+
+void TVkYearCalPrivate::SelectByKey(TDateTime from, bool extend) {
+    const TDateTime to = Calendar->FocusedDate();
+    if (to == 0) {
+        return;
+    }
+    switch (SelectionMode) {
+        case TSelectionMode::None:
+            return;
+        case TSelectionMode::Single:
+            // Each move is a finished choice.
+            Anchor = to;
+            if (Selection != TDateRange{to, to}) {
+                ChangeSelection({to, to});
+                emit Calendar->OnSelectRange(Calendar, to, to);
+            }
+            return;
+        case TSelectionMode::Range:
+            if (!extend) {
+                KeySelecting = false;  // a plain move leaves the selection as it is
+                return;
+            }
+            if (!KeySelecting) {
+                Anchor = from;
+                KeySelecting = true;
+            }
+            ChangeSelection(Between(Anchor, to));
+            return;
+    }
+}
 
 void TVkYearCalPrivate::ChangeSelection(TDateRange range) {
     const TDateRange before = Selection;

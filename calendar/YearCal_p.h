@@ -55,6 +55,9 @@ public:
     void CancelDrag();
     // The press that selects is over.
     void StopWatching();
+    // After a key moved the keyboard's day from `from`: in Single the day is selected; in
+    // Range, with Shift (`extend`), the selection grows from where Shift began.
+    void SelectByKey(TDateTime from, bool extend);
     // Draws one day of Year as the paint does, over its number box, outside a paint.
     void RedrawDay(TDateTime day);
     // Whether the day lies within MinDate..MaxDate.
@@ -187,6 +190,8 @@ public:
     // to its release.
     std::optional<TVkYearCal::TDateRange> BeforeDrag;
     std::unique_ptr<QObject> EscapeWatch;
+    // A range is being grown with Shift and the keyboard; Space or Enter ends it.
+    bool KeySelecting = false;
     // The marks of each day of one year, rebuilt when the marks or the year change, so a
     // paint does not walk the marks.
     YearCalDayMarks DayMarks;

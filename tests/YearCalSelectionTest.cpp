@@ -167,3 +167,39 @@ TEST(YearCalSelection, ScreenReadersSeeTheSelectedDaysAsSelectedCells) {
     EXPECT_TRUE(tree->child(2)->child(6 + 31)->state().selected);
     EXPECT_FALSE(tree->child(2)->child(6 + 29)->state().selected);
 }
+
+TEST(YearCalSelection, TheKeyboardSelectsAsTheMouseDoes) {
+    // Single: each move selects the keyboard's day.
+    {
+        SelectingCalendar shown(Mode::Single);
+        shown.calendar->SetKeyboardNavigation(true);
+        shown.calendar->setFocus();
+        shown.Settle();
+        QTest::keyClick(shown.calendar, Qt::Key_Right);
+        QTest::keyClick(shown.calendar, Qt::Key_Down);
+        EXPECT_EQ(shown.Range(), "9/1/1997..9/1/1997");
+        EXPECT_EQ(shown.log, (std::vector<std::string>{"select 2/1/1997..2/1/1997",
+                                                       "select 9/1/1997..9/1/1997"}));
+    }
+    // Range: Shift and the arrows grow it from where Shift began, Enter ends it, Escape
+    // clears it, and a plain move leaves it.
+    SelectingCalendar shown(Mode::Range);
+    shown.calendar->SetKeyboardNavigation(true);
+    shown.calendar->setFocus();
+    shown.Settle();
+    QTest::keyClick(shown.calendar, Qt::Key_Right);  // 2 January
+    QTest::keyClick(shown.calendar, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(shown.calendar, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(shown.Range(), "2/1/1997..10/1/1997");
+    QTest::keyClick(shown.calendar, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(shown.Range(), "1/1/1997..2/1/1997");
+    EXPECT_TRUE(shown.log.empty());
+    QTest::keyClick(shown.calendar, Qt::Key_Return);
+    EXPECT_EQ(shown.log, std::vector<std::string>{"select 1/1/1997..2/1/1997"});
+    QTest::keyClick(shown.calendar, Qt::Key_Down);
+    EXPECT_EQ(shown.Range(), "1/1/1997..2/1/1997");
+    QTest::keyClick(shown.calendar, Qt::Key_Escape);
+    EXPECT_EQ(shown.Range(), "none");
+    const QImage drawn = ControlPrivate(shown.calendar).Surface().copy();
+    EXPECT_EQ(shown.Repainted(), drawn);
+}
