@@ -313,6 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--mark-style", "Stripes", "y.png"},
                    [](Cal c, Job) { EXPECT_EQ(c.MarkStyle(), TVkYearCal::TMarkStyle::Stripes); }},
         OptionCase{"Legend", {"--legend", "y.svg"}, [](Cal, Job job) { EXPECT_TRUE(job.Legend); }},
+        // Dates as written; none lifts a bound given before.
+        OptionCase{"Bounds",
+                   {"--min-date", "2030-03-10", "--max-date", "2030-12-31", "--max-date", "none",
+                    "--max-date", "2030-03-20", "--disabled-color", "lime", "y.png"},
+                   [](Cal c, Job) {
+                       EXPECT_EQ(c.MinDate(), EncodeDate(2030, 3, 10));
+                       EXPECT_EQ(c.MaxDate(), EncodeDate(2030, 3, 20));
+                       EXPECT_EQ(c.DisabledColor(), clLime);
+                   }},
         OptionCase{"FileAfterDoubleDash",
                    {"--", "--odd.svg"},
                    [](Cal, Job job) { EXPECT_EQ(job.Output, "--odd.svg"); }}),
@@ -462,6 +471,9 @@ TEST(ExportProgram, HelpListsEveryOptionWithItsDefault) {
         {"--landscape", "(default)"},
         {"--mark-style fill|stripes|underline", "(default fill)"},
         {"--events FILE", "(default none)"},
+        {"--min-date YYYY-MM-DD|none", "(default none)"},
+        {"--max-date YYYY-MM-DD|none", "(default none)"},
+        {"--disabled-color COLOR", "(default clGrayText)"},
     };
     for (const auto& [option, shown] : defaults) {
         EXPECT_TRUE(lineOf(option).endsWith(shown))
@@ -774,6 +786,43 @@ TEST(ExportHeading, OnPngAndSvgOnlyWhenGiven) {
               QStringList({"Plano"}) + CalendarTexts(2027));
 }
 
+// The days outside --min-date..--max-date are drawn in --disabled-color, today and Sundays
+// among them; those within keep their colours. The PNG is the calendar's picture, so its
+// days stand where the calendar lays them out.
+TEST(ExportBounds, PngDrawsTheDaysOutsideInTheDisabledColour) {
+    QTemporaryDir directory;
+    const Finished run =
+        RunExport({"--year", "2027", "--today", "2027-03-05", "--min-date", "2027-03-10",
+                   "--max-date", "2027-03-20", "--disabled-color", "lime", "year.png"},
+                  directory.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage png = QImage(directory.filePath("year.png")).convertToFormat(QImage::Format_RGB32);
+    TVkYearCal layout;
+    ApplyStoredLook(layout, 2027);
+    ASSERT_EQ(layout.PaintToImage(1).size(), png.size());
+    // Lime over silver: green well above red and blue, which no other colour drawn has.
+    const auto limeIn = [&](const QRect& cell) {
+        int lime = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QRgb pixel = png.pixel(x, y);
+                lime += qGreen(pixel) - std::max(qRed(pixel), qBlue(pixel)) > 64 ? 1 : 0;
+            }
+        }
+        return lime;
+    };
+    const struct {
+        int month, day;
+        bool outside;
+    } days[] = {{1, 1, true},   {3, 5, true},   {3, 7, true},  {3, 9, true},  {3, 10, false},
+                {3, 14, false}, {3, 20, false}, {3, 21, true}, {12, 31, true}};
+    for (const auto& d : days) {
+        const QRect cell = layout.DayRect(d.month, d.day);
+        ASSERT_FALSE(cell.isEmpty());
+        EXPECT_EQ(limeIn(cell) > 0, d.outside) << d.day << "/" << d.month;
+    }
+}
+
 struct BadInput {
     std::string name;
     QStringList arguments;
@@ -914,6 +963,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--today", "1997-06-10T12:00", "keep.png"},
                  "--today 1997-06-10T12:00: accepted values are a date YYYY-MM-DD of the years "
                  "0001 to 9999, and none"},
+        // Bounds take dates as --today does, not the calendar's day numbers.
+        BadInput{"MinDateNoSuchDay",
+                 {"--min-date", "2027-02-29", "keep.png"},
+                 "--min-date 2027-02-29: accepted values are a date YYYY-MM-DD of the years "
+                 "0001 to 9999, and none"},
+        BadInput{"MaxDateDayNumber",
+                 {"--max-date", "740000", "keep.png"},
+                 "--max-date 740000: accepted values are a date YYYY-MM-DD of the years 0001 "
+                 "to 9999, and none"},
+        BadInput{"MinDateAfter9999",
+                 {"--min-date", "10000-01-01", "keep.png"},
+                 "--min-date 10000-01-01: accepted values are a date YYYY-MM-DD of the years "
+                 "0001 to 9999, and none"},
+        BadInput{"MaxDateYearZero",
+                 {"--max-date", "0000-12-31", "keep.png"},
+                 "--max-date 0000-12-31: accepted values are a date YYYY-MM-DD of the years "
+                 "0001 to 9999, and none"},
+        // The calendar would move the other bound along; here it is a slip.
+        BadInput{"MaxDateBeforeMinDate",
+                 {"--min-date", "2027-05-01", "--max-date", "2027-03-01", "keep.png"},
+                 "--max-date 2027-03-01: lies before --min-date 2027-05-01"},
+        BadInput{"MinDateAfterMaxDate",
+                 {"--max-date", "2027-03-01", "--min-date", "2027-03-02", "keep.png"},
+                 "--min-date 2027-03-02: lies after --max-date 2027-03-01"},
         BadInput{"LocaleUnknown",
                  {"--locale", "xx_YY", "keep.png"},
                  "--locale xx_YY: accepted values are locale names such as en_US, de_DE or "

@@ -212,6 +212,11 @@ constexpr PropertyText kPropertyTexts[] = {
      "how marks show: fill (the day on the colour), stripes (a band per mark) or underline (a "
      "bar per mark)",
      nullptr, nullptr},
+    {"MinDate", "days before it are drawn in the disabled colour, as days that cannot be picked",
+     nullptr, nullptr},
+    {"MaxDate", "days after it are drawn in the disabled colour, as days that cannot be picked",
+     nullptr, nullptr},
+    {"DisabledColor", "the day numbers outside --min-date..--max-date", nullptr, nullptr},
 };
 
 const PropertyText* TextOf(const char* property) {
@@ -240,6 +245,37 @@ QString KebabCase(const QString& name) {
 // A TColor is published as an int; its name says it is a colour.
 bool IsColor(const QMetaProperty& property) {
     return property.userType() == QMetaType::Int && QByteArray(property.name()).endsWith("Color");
+}
+
+// A TDateTime is published as a double; its name says it is a date.
+bool IsDate(const QMetaProperty& property) {
+    return property.userType() == QMetaType::Double && QByteArray(property.name()).endsWith("Date");
+}
+
+// ---------------------------------------------------------------------------------------
+// Dates: YYYY-MM-DD, the form people write, rather than the calendar's day numbers.
+
+const QString kDatesAccepted =
+    QStringLiteral("a date YYYY-MM-DD of the years 0001 to 9999, and none");
+
+// Only YYYY-MM-DD of the years the calendar knows.
+std::optional<TDateTime> ParseDate(const QString& text) {
+    const std::optional<QDate> date = IsoDate(text);
+    const TDateTime day = date ? FromQDate(*date) : 0;
+    return day != 0 ? std::optional<TDateTime>(day) : std::nullopt;
+}
+
+// A date, or none (0), which asks for no day.
+std::optional<TDateTime> ParseDateOrNone(const QString& text) {
+    if (text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
+        return 0;
+    }
+    return ParseDate(text);
+}
+
+// The date as ParseDateOrNone reads it back.
+QString DateName(TDateTime day) {
+    return day == 0 ? QStringLiteral("none") : ToQDate(day).toString(Qt::ISODate);
 }
 
 // Writes the value through the property's accessor and reads it back: the calendar drops a
@@ -317,6 +353,9 @@ QString Shows(const QVariant& value, const QMetaProperty& property) {
     if (IsColor(property)) {
         return ColorName(value.toInt());
     }
+    if (IsDate(property)) {
+        return DateName(value.toDouble());
+    }
     const QString text = value.toString();
     if (property.isEnumType()) {
         return text.toLower();
@@ -358,6 +397,41 @@ std::optional<QString> ApplyLocale(Context& context, const QMetaProperty& proper
         return Accepted(QString::fromLatin1(TextOf("Locale")->accepted));
     }
     return ApplyValue(context.calendar, property, value, {});
+}
+
+// A date property (MinDate, MaxDate): a date or none. Where it passes another date property
+// the calendar moves that one along; on a command line that is more likely a slip than a
+// wish, and refused.
+std::optional<QString> ApplyDate(Context& context, const QMetaProperty& property,
+                                 const QString& value) {
+    const std::optional<TDateTime> day = ParseDateOrNone(value);
+    if (!day) {
+        return Accepted(kDatesAccepted);
+    }
+    QObject& calendar = context.calendar;
+    const QMetaObject& meta = *calendar.metaObject();
+    std::vector<std::pair<QMetaProperty, QVariant>> others;
+    for (int i = 0; i < meta.propertyCount(); ++i) {
+        const QMetaProperty other = meta.property(i);
+        if (IsDate(other) && i != property.propertyIndex()) {
+            others.emplace_back(other, other.read(&calendar));
+        }
+    }
+    const QVariant old = property.read(&calendar);
+    if (!WriteChecked(calendar, property, *day)) {
+        return Accepted(kDatesAccepted);
+    }
+    for (const auto& [other, was] : others) {
+        if (other.read(&calendar) != was) {
+            // The property first: the other one, written back next, then moves nothing.
+            property.write(&calendar, old);
+            other.write(&calendar, was);
+            return QStringLiteral("lies %1 --%2 %3")
+                .arg(*day < was.toDouble() ? QStringLiteral("before") : QStringLiteral("after"),
+                     KebabCase(QString::fromLatin1(other.name())), DateName(was.toDouble()));
+        }
+    }
+    return std::nullopt;
 }
 
 // The options of the calendar's published properties, in their published order: a flag
@@ -410,8 +484,9 @@ void AddPropertyOptions(const QMetaObject& meta, std::vector<Option>& options,
             }
             continue;
         }
-        const QString valueName = IsColor(property) ? "COLOR"
-                                  : enumeration     ? EnumKeys(property).join(QLatin1Char('|'))
+        const QString valueName = IsColor(property)  ? "COLOR"
+                                  : IsDate(property) ? "YYYY-MM-DD|none"
+                                  : enumeration      ? EnumKeys(property).join(QLatin1Char('|'))
                                   : property.userType() == QMetaType::Int ? "N"
                                   : qstrcmp(name, "Locale") == 0          ? "NAME"
                                                                           : "TEXT";
@@ -436,6 +511,10 @@ void AddPropertyOptions(const QMetaObject& meta, std::vector<Option>& options,
             apply = [property, accepted](Context& context, const QString& value) {
                 return ApplyEnum(context.calendar, property, value, accepted);
             };
+        } else if (IsDate(property)) {
+            apply = [property](Context& context, const QString& value) {
+                return ApplyDate(context, property, value);
+            };
         }
         options.push_back({QtOption(option, help, valueName), shown, apply, std::nullopt});
     }
@@ -457,23 +536,12 @@ std::optional<QString> ApplyFontSize(Context& context, const QString& value) {
     return Accepted(QStringLiteral("whole numbers of points from 1"));
 }
 
-// Only YYYY-MM-DD of the years the calendar knows.
-std::optional<TDateTime> ParseDate(const QString& text) {
-    const std::optional<QDate> date = IsoDate(text);
-    const TDateTime day = date ? FromQDate(*date) : 0;
-    return day != 0 ? std::optional<TDateTime>(day) : std::nullopt;
-}
-
 std::optional<QString> ApplyToday(Context& context, const QString& value) {
-    if (value.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
-        context.job.Today = 0;
-        return std::nullopt;
-    }
-    if (const std::optional<TDateTime> today = ParseDate(value)) {
+    if (const std::optional<TDateTime> today = ParseDateOrNone(value)) {
         context.job.Today = *today;
         return std::nullopt;
     }
-    return Accepted(QStringLiteral("a date YYYY-MM-DD of the years 0001 to 9999, and none"));
+    return Accepted(kDatesAccepted);
 }
 
 // FIRST[..LAST]=COLOR; may be given again for more marks, the later winning.

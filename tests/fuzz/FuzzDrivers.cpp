@@ -51,6 +51,17 @@ void CountChanges(Subject& s) {
     QObject::connect(c, &TVkYearCal::WeekNumberColorChanged, count);
     QObject::connect(c, &TVkYearCal::DayHintsChanged, count);
     QObject::connect(c, &TVkYearCal::MarkStyleChanged, count);
+    QObject::connect(c, &TVkYearCal::DisabledColorChanged, count);
+    // The bounds' signals, in the order they come.
+    std::vector<std::pair<bool, TDateTime>>* bounds = &s.BoundChanges;
+    QObject::connect(c, &TVkYearCal::MinDateChanged, [changes, bounds](double day) {
+        ++*changes;
+        bounds->emplace_back(true, day);
+    });
+    QObject::connect(c, &TVkYearCal::MaxDateChanged, [changes, bounds](double day) {
+        ++*changes;
+        bounds->emplace_back(false, day);
+    });
 }
 
 }  // namespace
@@ -148,32 +159,48 @@ void CheckPainted(Subject& s) {
     }
 }
 
-// What a press must have done once it is known to have reached MouseDown and its year can
-// be encoded; gives the outline a left press draws.
-std::optional<Outline> CheckReachedPress(Subject& s, const PressState& state, TDateTime before,
-                                         TMouseButton button, std::int16_t x, std::int16_t y) {
+// What a press did once it is known to have reached MouseDown and its year can be encoded:
+// the day it picked, none where nothing asks for one, the metrics cannot place it or the
+// day named lies outside the bounds; and the outline a left press drew, only on a day
+// picked.
+struct Pressed {
+    std::optional<Pick> Picked;
+    std::optional<Outline> Drawn;
+};
+
+Pressed CheckReachedPress(Subject& s, const PressState& state, TDateTime before,
+                          TMouseButton button, std::int16_t x, std::int16_t y) {
     TVkYearCal& c = s.C();
     if (!s.PicksDates() || !Placeable(state)) {
         if (c.SelectedDate() != before || s.Seen.Downs != 0) {
             Fail("a press at (%d, %d) was placed although nothing asks for it or it cannot be", x,
                  y);
         }
-        return std::nullopt;
+        return {};
     }
     const Pick pick = PickByArithmetic(state, x, y);
-    const auto expected = static_cast<TDateTime>(DayNumber(state.Year, pick.Month, pick.Day));
+    const long named = DayNumber(state.Year, pick.Month, pick.Day);
+    const bool allowed = s.Range.Allows(named);
+    // A day outside the bounds leaves SelectedDate as it was, and the events report that.
+    const auto expected = static_cast<TDateTime>(allowed ? named : before);
     if (c.SelectedDate() != expected) {
-        Fail("a press at (%d, %d) gave day number %.0f, not %d/%d/%d", x, y, c.SelectedDate(),
-             pick.Day, pick.Month, state.Year);
+        Fail(
+            "a press at (%d, %d) on %d/%d/%d (bounds %ld..%ld) left SelectedDate at %.0f, not "
+            "%.0f",
+            x, y, pick.Day, pick.Month, state.Year, s.Range.Min, s.Range.Max, c.SelectedDate(),
+            expected);
     }
     if ((s.Handlers & kOnMouseDown) != 0 &&
         (s.Seen.Downs != 1 || s.Seen.DownDate != expected || s.Seen.DownButton != button ||
          s.Seen.DownX != x || s.Seen.DownY != y)) {
         Fail("OnMouseDown did not report the press at (%d, %d) with its date", x, y);
     }
-    std::optional<Outline> outline;
-    if (button == mbLeft) {
-        outline = OutlineByArithmetic(state, state.Year, pick);
+    Pressed pressed;
+    if (allowed) {
+        pressed.Picked = pick;
+    }
+    if (allowed && button == mbLeft) {
+        pressed.Drawn = OutlineByArithmetic(state, state.Year, pick);
     }
     // Where the recording shows the days, the press names the day drawn there.
     const std::optional<Picture>& picture = s.LastPicture;
@@ -184,12 +211,12 @@ std::optional<Outline> CheckReachedPress(Subject& s, const PressState& state, TD
             Fail("a press at (%d, %d) named %d/%d where %d/%d is drawn", x, y, pick.Day, pick.Month,
                  drawn.Day, drawn.Month);
         }
-        if (outline && *outline != OutlineFromPicture(*picture, drawn)) {
+        if (pressed.Drawn && *pressed.Drawn != OutlineFromPicture(*picture, drawn)) {
             Fail("the outline of %d/%d does not frame the cell where it is drawn", drawn.Day,
                  drawn.Month);
         }
     }
-    return outline;
+    return pressed;
 }
 
 // A press in a year that cannot be encoded fails wherever the metrics can place it, and the
@@ -253,8 +280,8 @@ void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t
         Fail("a press at (%d, %d) in year %d %s", x, y, state.Year,
              failed ? "failed" : "did not fail");
     }
-    // A press that names no day gives no click events either.
-    s.LastPlaced = !failed && s.PicksDates() && Placeable(state);
+    // A press that picks no day gives no click events either.
+    s.LastPlaced = false;
     if (failed) {
         if (c.SelectedDate() != before || s.Seen.Downs != 0) {
             Fail("a failed press changed SelectedDate or reached OnMouseDown");
@@ -269,14 +296,15 @@ void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t
         }
         return;
     }
-    const std::optional<Outline> outline =
-        Encodable(state.Year) ? CheckReachedPress(s, state, before, button, x, y) : std::nullopt;
-    CheckRecordedOutline(s, outline, "a press");
-    if (*s.LastPlaced) {
-        s.Selected = Subject::Selection{state.Year, PickByArithmetic(state, x, y)};
+    const Pressed pressed =
+        Encodable(state.Year) ? CheckReachedPress(s, state, before, button, x, y) : Pressed{};
+    CheckRecordedOutline(s, pressed.Drawn, "a press");
+    s.LastPlaced = pressed.Picked.has_value();
+    if (pressed.Picked) {
+        s.Selected = Subject::Selection{state.Year, *pressed.Picked};
     }
     if (button == mbLeft) {
-        s.OutlinePending = outline.has_value();
+        s.OutlinePending = pressed.Drawn.has_value();
     }
 }
 
@@ -309,8 +337,11 @@ void RecordedRelease(Subject& s, TMouseButton button, std::int16_t x, std::int16
         s.OutlinePending = false;
     }
     CheckRecordedOutline(s, expected, "a release");
-    if (s.Seen.Ups > 0 && (s.Seen.UpDate != c.SelectedDate() || s.Seen.UpButton != button ||
-                           s.Seen.UpX != x || s.Seen.UpY != y)) {
+    // Every release that reaches MouseUp is reported, after a press that picked nothing too.
+    const int ups = (s.Handlers & kOnMouseUp) != 0 ? 1 : 0;
+    if (s.Seen.Ups != ups ||
+        (ups != 0 && (s.Seen.UpDate != c.SelectedDate() || s.Seen.UpButton != button ||
+                      s.Seen.UpX != x || s.Seen.UpY != y))) {
         Fail("OnMouseUp did not report the release as it came");
     }
 }
@@ -334,7 +365,7 @@ void RecordedPaint(Subject& s, std::int16_t charWidth, std::int16_t charHeight) 
     CheckPainted(s);
     s.LastPicture.reset();
     if (!failed) {
-        s.LastPicture = ReadPicture(*s.Recording, c, s.Marks);
+        s.LastPicture = ReadPicture(*s.Recording, c, s.Marks, s.Range);
     }
 }
 
@@ -451,6 +482,7 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
         CheckShownDown(s, keys, quick, before);
     }
     std::optional<Outline> outline;
+    bool picked = false;
     if (reached && PressMustFail(s, state)) {
         if (c.SelectedDate() != before || s.Seen.Downs != 0) {
             Fail("a press in year %d named a day", state.Year);
@@ -460,11 +492,13 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
             Fail("a failed left press was not cancelled with a release at (-1, -1)");
         }
     } else if (reached && Encodable(state.Year)) {
-        outline = CheckReachedPress(s, state, before, button, x, y);
+        const Pressed pressed = CheckReachedPress(s, state, before, button, x, y);
+        picked = pressed.Picked.has_value();
+        outline = pressed.Drawn;
     }
     s.LastPlaced.reset();
     if (reached) {
-        s.LastPlaced = s.PicksDates() && Placeable(state) && Encodable(state.Year);
+        s.LastPlaced = picked;
     }
     // The surface changes by the outline of a placed left press, and by nothing else.
     if (ControlPrivate(c).PaintCount() == paints && (mustReach || mustMiss || s.Seen.Downs > 0) &&
@@ -496,10 +530,15 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
     s.Held &= ~qtButton;
     ++g_clock;
     SendMouse(QEvent::MouseButtonRelease, qtButton, s.Held, at, keys);
-    if (s.Seen.Clicks > 0 &&
-        (button != mbLeft || !inside || s.SecondPress || s.Seen.ClickDate != c.SelectedDate())) {
+    // A click follows the last press: none where it picked no day (outside the bounds,
+    // say).
+    if (s.Seen.Clicks > 0 && (button != mbLeft || !inside || s.SecondPress ||
+                              s.Seen.ClickDate != c.SelectedDate() || s.LastPlaced == false)) {
         Fail("OnClick fired for a release of button %d at (%d, %d)%s, or with another date", button,
-             x, y, s.SecondPress ? " after a double click" : "");
+             x, y,
+             s.SecondPress           ? " after a double click"
+             : s.LastPlaced == false ? " after a press that picked no day"
+                                     : "");
     }
     if (clickDue && s.Seen.Clicks != 1) {
         Fail("a left press and its release inside the calendar gave %d OnClick", s.Seen.Clicks);

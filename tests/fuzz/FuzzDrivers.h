@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "FuzzOracle.h"
@@ -67,6 +68,10 @@ struct Subject {
     bool HadInvalidYear = false;
     // What MarkDays accepted since the last ClearMarks.
     std::vector<Mark> Marks;
+    // MinDate and MaxDate as written, and the change signals of the last write of one:
+    // whether each was MinDate's, with its value.
+    Bounds Range;
+    std::vector<std::pair<bool, TDateTime>> BoundChanges;
 
     // The recorded calendar: its device, the last readable paint, and the platform's
     // press state, kept here because its presses are made by direct calls.
@@ -165,21 +170,21 @@ void Invalidating(Subject& s, Change change) {
 }
 
 // A write of a published property: a value it takes repaints as Accessor says and emits
-// the property's change signal once; a value equal or refused emits none.
+// the change signals given (its property's once, and a bound's that it moves along); a
+// value equal or refused emits none.
 // A write that repaints may still store the value held (a two-digit year).
 template <typename Write>
-void Property(Subject& s, bool repaints, bool changes, Write write) {
+void Property(Subject& s, bool repaints, int changes, Write write) {
     const int before = s.Changes;
     Accessor(s, repaints, write);
-    if (s.Changes - before != (changes ? 1 : 0)) {
-        Fail("a write %s gave %d change signals", changes ? "taken" : "refused or equal",
-             s.Changes - before);
+    if (s.Changes - before != changes) {
+        Fail("a write gave %d change signals, not %d", s.Changes - before, changes);
     }
 }
 
 template <typename Write>
 void Property(Subject& s, bool takes, Write write) {
-    Property(s, takes, takes, write);
+    Property(s, takes, takes ? 1 : 0, write);
 }
 
 // The year a write of Year stores: two digits stand for the 1900s.
@@ -226,6 +231,10 @@ void MarksOn(Subject& s, TDateTime date);
 void DateAt(Subject& s, QPoint at);
 // SetToday takes 0, NoToday and the days of 1..9999, and drops anything else.
 void SetToday(Subject& s, TDateTime day);
+// A write of MinDate (`min`) or MaxDate with any value: the whole day of 1..9999 or 0 is
+// taken, and moves the other bound along where it passes it, after the change signal of
+// its own; anything else is dropped.
+void SetBound(Subject& s, bool min, TDateTime value);
 // The pointer moved over the window: OnDayHover reports DateAt of the pointer when it
 // changes, and 0 once the pointer leaves the days.
 void Hover(Subject& s, QPoint at);

@@ -79,15 +79,24 @@ void Key(Subject& s, std::uint8_t how) {
         }
         return;
     }
-    if (!Encodable(c.Year())) {
-        if (c.FocusedDate() != 0 || s.Seen.Clicks != 0) {
-            Fail("a key in year %d focused or picked a day", c.Year());
+    // Where the year cannot be encoded or the bounds leave none of its days, there is no day
+    // to stand on: keys move and pick nothing.
+    const std::pair<long, long> within = PickableDays(c.Year(), s.Range);
+    const auto [first, last] = within;
+    if (first > last) {
+        if (c.FocusedDate() != 0 || s.Seen.Clicks != 0 || s.Seen.Downs != 0 || s.Seen.Ups != 0 ||
+            c.SelectedDate() != selected) {
+            Fail("a key in year %d (bounds %ld..%ld) focused, pressed or picked a day", c.Year(),
+                 s.Range.Min, s.Range.Max);
         }
         return;
     }
-    const long year0 = DayNumber(c.Year(), 1, 1);
-    if (focused < year0 || focused > DayNumber(c.Year(), 12, 31)) {
-        Fail("the keyboard's day %ld is outside %d", focused, c.Year());
+    // The keyboard's day, before the key and after, is one of the year that may be picked.
+    for (const long day : {focused, static_cast<long>(c.FocusedDate())}) {
+        if (day < first || day > last) {
+            Fail("the keyboard's day %ld is outside %ld..%ld (%d, bounds %ld..%ld)", day, first,
+                 last, c.Year(), s.Range.Min, s.Range.Max);
+        }
     }
     if (PicksByKey(key)) {
         // The keyboard's day is pressed as a click on its cell.
@@ -107,7 +116,7 @@ void Key(Subject& s, std::uint8_t how) {
     }
     const std::optional<long> to =
         KeyMoves(key, (mods & Qt::ControlModifier) != 0, (mods & Qt::ShiftModifier) != 0,
-                 RightToLeft(c), focused);
+                 RightToLeft(c), focused, within);
     if (to && static_cast<long>(c.FocusedDate()) != *to) {
         Fail("key %#x (modifiers %#x) moved the keyboard from %ld to %.0f, not %ld", key,
              static_cast<unsigned>(mods.toInt()), focused, c.FocusedDate(), *to);
@@ -220,6 +229,20 @@ QAccessibleInterface* WalkDown(const TVkYearCal& c, QAccessibleInterface* root,
     return node;
 }
 
+// A Press asked of a day outside the bounds: nothing is painted, picked or reported.
+void PressOutside(Subject& s, QAccessibleActionInterface* actions) {
+    TVkYearCal& c = s.C();
+    const TDateTime before = c.SelectedDate();
+    const int paints = ControlPrivate(c).PaintCount();
+    s.Seen = {};
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    const Events& seen = s.Seen;
+    if (seen.Downs != 0 || seen.Ups != 0 || seen.Clicks != 0 || seen.DblClicks != 0 ||
+        c.SelectedDate() != before || ControlPrivate(c).PaintCount() != paints) {
+        Fail("pressing an accessible day outside the bounds reached the calendar");
+    }
+}
+
 }  // namespace
 
 void Accessibility(Subject& s, std::uint8_t what, std::uint8_t first, std::uint8_t second) {
@@ -236,15 +259,46 @@ void Accessibility(Subject& s, std::uint8_t what, std::uint8_t first, std::uint8
     }
     QAccessibleInterface* node =
         WalkDown(c, root, {first, second, static_cast<std::uint8_t>(what >> 2)});
+    if (node == root || node->role() != QAccessible::Cell || !Encodable(c.Year())) {
+        return;  // not a day
+    }
+    // A day: its month by its table's place among the months, its day by its cell's row
+    // and column. One outside the bounds is disabled, cannot be selected and has no Press
+    // action; one within has it, and is disabled only with the calendar.
     QAccessibleActionInterface* actions = node->actionInterface();
+    QAccessibleTableCellInterface* cell = node->tableCellInterface();
+    if (actions == nullptr || cell == nullptr) {
+        Fail("an accessible day has no actions or no place in its table");
+    }
+    const PressState state = PressState::Of(c);
+    const int month = root->indexOfChild(node->parent()) + 1;
+    const int day =
+        cell->rowIndex() * 7 + cell->columnIndex() + 1 - state.FirstColumn(c.Year(), month);
+    if (month < 1 || month > 12 || day < 1 || day > MonthLength(c.Year(), month)) {
+        Fail("an accessible day stands at row %d, column %d of month %d, on no day",
+             cell->rowIndex(), cell->columnIndex(), month);
+    }
+    const bool allowed = s.Range.Allows(DayNumber(c.Year(), month, day));
+    const QAccessible::State dayState = node->state();
     const bool pressable =
-        node != root && node->childCount() == 0 && actions != nullptr &&
         actions->actionNames().contains(QAccessibleActionInterface::pressAction());
-    if (!pressable || !s.OnSurface) {
+    if (pressable != allowed || (!allowed && (!dayState.disabled || dayState.selectable)) ||
+        (allowed && c.isEnabled() && dayState.disabled)) {
+        Fail("%d/%d/%d (bounds %ld..%ld) is %sdisabled, %sselectable and %spressable", day, month,
+             c.Year(), s.Range.Min, s.Range.Max, dayState.disabled ? "" : "not ",
+             dayState.selectable ? "" : "not ", pressable ? "" : "not ");
+    }
+    if (!allowed) {
+        // Its Press, asked for all the same, does nothing.
+        if ((what & 1) != 0) {
+            PressOutside(s, actions);
+        }
         return;
     }
-    // A day: where it stands and what a click there names.
-    const PressState state = PressState::Of(c);
+    if (!s.OnSurface) {
+        return;
+    }
+    // Where it stands and what a click there names.
     const bool laidOut = LaidOut(c, state) && c.isVisible();
     std::optional<Pick> named;
     if (laidOut) {
@@ -268,6 +322,9 @@ void Accessibility(Subject& s, std::uint8_t what, std::uint8_t first, std::uint8
             Fail("a day's accessible place lies outside the calendar");
         }
         named = PickByArithmetic(state, W16(local.x()), W16(local.y()));
+        if (named->Month != month || named->Day != day) {
+            Fail("the accessible day %d/%d stands on %d/%d", day, month, named->Day, named->Month);
+        }
     }
     // A font changed since the last paint lays the days out anew before the press, which
     // then meets the day where it stands: its own only in a layout of whole cells.

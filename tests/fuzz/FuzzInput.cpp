@@ -31,7 +31,8 @@ QString LocaleName(Input& in) {
     return name;
 }
 
-// A date for MarkDays: near the calendar's year, one of the edges, or any double.
+// A date for MarkDays, SetToday and the bounds: near the calendar's year, one of the edges,
+// or any double.
 TDateTime MarkDate(Input& in, int year) {
     const std::uint8_t choice = in.Take<std::uint8_t>();
     if (choice >= 0x80) {

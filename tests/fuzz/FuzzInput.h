@@ -36,7 +36,8 @@ private:
 Qt::KeyboardModifiers KeysOf(std::uint8_t how);
 // A locale name from a table, or a few raw bytes.
 QString LocaleName(Input& in);
-// A date for MarkDays: near the calendar's year, one of the edges, or any double.
+// A date for MarkDays, SetToday and the bounds: near the calendar's year, one of the edges,
+// or any double.
 TDateTime MarkDate(Input& in, int year);
 // A mark's name or details, from the low four bits.
 QString MarkText(std::uint8_t choice);

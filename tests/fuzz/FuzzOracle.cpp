@@ -81,6 +81,37 @@ int IsoWeek(long dayNumber) {
     return static_cast<int>((thursday - DayNumber(YearOf(thursday), 1, 1)) / 7) + 1;
 }
 
+std::optional<long> BoundDay(TDateTime value) {
+    if (value == 0) {
+        return 0;
+    }
+    if (!std::isfinite(value) || value < 1 || value >= kLastDay + 1) {
+        return std::nullopt;
+    }
+    return static_cast<long>(std::floor(value));
+}
+
+std::pair<long, long> PickableDays(int year, const Bounds& bounds) {
+    if (!Encodable(year)) {
+        return {1, 0};
+    }
+    const long first = DayNumber(year, 1, 1);
+    const long last = DayNumber(year, 12, 31);
+    return {bounds.Min == 0 ? first : std::max(first, bounds.Min),
+            bounds.Max == 0 ? last : std::min(last, bounds.Max)};
+}
+
+long SystemToday() {
+    return DayNumber(2000, 2, 29);
+}
+
+long PaintedToday(const TVkYearCal& c) {
+    if (c.Today() == TVkYearCal::NoToday) {
+        return 0;
+    }
+    return c.Today() == 0 ? SystemToday() : static_cast<long>(c.Today());
+}
+
 // A paint fails on a year that cannot be encoded, and on nothing else.
 bool PaintMustFail(const TVkYearCal& c) {
     return !Encodable(c.Year());
@@ -238,10 +269,12 @@ namespace {
 class PictureReader {
 public:
     PictureReader(const RecordingDevice& device, const TVkYearCal& c,
-                  const std::vector<Mark>& marks)
+                  const std::vector<Mark>& marks, const Bounds& bounds)
         : c_(c),
           s_(PressState::Of(c)),
           marks_(marks),
+          bounds_(bounds),
+          today_(PaintedToday(c)),
           texts_(device.CallsOf(RecordingDevice::Kind::TextOut)),
           fills_(device.CallsOf(RecordingDevice::Kind::FillRect)),
           headers_(TVkYearCal::IsKnownLocale(c.Locale()) ? WeekdayHeaders(c.Locale())
@@ -413,7 +446,20 @@ private:
         return stripes ? std::nullopt : std::optional(c_.Color());
     }
 
-    // Each day stands on its marks' colour, in its weekday's column, after the day before.
+    // A day's number: in DisabledColor outside the bounds, whatever else the day is, then
+    // today's colour, then the Sundays' wherever their column stands.
+    TColor NumberColour(long date) const {
+        if (!bounds_.Allows(date)) {
+            return c_.DisabledColor();
+        }
+        if (date == today_) {
+            return c_.CurDayColor();
+        }
+        return Weekday(date) == 1 ? c_.SundayColor() : c_.Font()->Color();
+    }
+
+    // Each day is drawn in its colour on its marks' colour, in its weekday's column, after
+    // the day before.
     void CheckDays(int month, Picture::Block& block, size_t daysAt) {
         const long first = DayNumber(s_.Year, month, 1);
         for (int day = 1; day <= block.Days; ++day) {
@@ -423,6 +469,10 @@ private:
             if (text.Background != background) {
                 Fail("%d/%d/%d stands on colour %d, not %d", day, month, s_.Year,
                      text.Background.value_or(-1), background.value_or(-1));
+            }
+            if (text.Color != NumberColour(first + day - 1)) {
+                Fail("%d/%d/%d is drawn in colour %d, not %d (bounds %ld..%ld)", day, month,
+                     s_.Year, text.Color, NumberColour(first + day - 1), bounds_.Min, bounds_.Max);
             }
             if (!picture_.Readable) {
                 continue;
@@ -467,6 +517,8 @@ private:
     const TVkYearCal& c_;
     const PressState s_;
     const std::vector<Mark>& marks_;
+    const Bounds bounds_;
+    const long today_;
     const std::vector<RecordingDevice::Call> texts_;
     const std::vector<RecordingDevice::Call> fills_;
     std::vector<RecordingDevice::Call> markFills_;  // as the days read so far ask for them
@@ -479,8 +531,8 @@ private:
 }  // namespace
 
 Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
-                    const std::vector<Mark>& marks) {
-    return PictureReader(device, c, marks).Read();
+                    const std::vector<Mark>& marks, const Bounds& bounds) {
+    return PictureReader(device, c, marks, bounds).Read();
 }
 
 // The day drawn under a point inside the control, as the picture shows it: each day cell
@@ -668,14 +720,15 @@ bool PicksByKey(int key) {
     return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Where a key moves the keyboard's day of a year: by a day or a week, to the month's or
-// the year's first or last day, or to the same day of the month before or after (its last
-// day where that month is shorter); never out of the year. Nothing for a key that does not
-// move it, or whose meaning with these modifiers is left open.
-std::optional<long> KeyMoves(int key, bool ctrl, bool shift, bool mirrored, long from) {
+// Where a key moves the keyboard's day: by a day or a week, to the month's or the year's
+// first or last day, or to the same day of the month before or after (its last day where
+// that month is shorter); never past the first or last day that may be picked, which lie
+// in the year. Nothing for a key that does not move it, or whose meaning with these
+// modifiers is left open.
+std::optional<long> KeyMoves(int key, bool ctrl, bool shift, bool mirrored, long from,
+                             std::pair<long, long> within) {
     const Date d = DateOf(from);
-    const long first = DayNumber(d.Year, 1, 1);
-    const long last = DayNumber(d.Year, 12, 31);
+    const auto [first, last] = within;
     const auto sameDayOf = [&](int month) {
         month = std::clamp(month, 1, 12);
         return DayNumber(d.Year, month, std::min(d.Day, MonthLength(d.Year, month)));
@@ -686,10 +739,11 @@ std::optional<long> KeyMoves(int key, bool ctrl, bool shift, bool mirrored, long
     long to = 0;
     switch (key) {
         case Qt::Key_Home:
-            to = ctrl ? first : DayNumber(d.Year, d.Month, 1);
+            to = ctrl ? DayNumber(d.Year, 1, 1) : DayNumber(d.Year, d.Month, 1);
             break;
         case Qt::Key_End:
-            to = ctrl ? last : DayNumber(d.Year, d.Month, MonthLength(d.Year, d.Month));
+            to = ctrl ? DayNumber(d.Year, 12, 31)
+                      : DayNumber(d.Year, d.Month, MonthLength(d.Year, d.Month));
             break;
         default:
             if (ctrl) {

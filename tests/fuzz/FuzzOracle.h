@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "RecordingDevice.h"
@@ -43,6 +44,25 @@ struct Date {
     int Day;
 };
 Date DateOf(long dayNumber);
+
+// MinDate and MaxDate as whole days, 0 for no bound.
+struct Bounds {
+    long Min = 0;
+    long Max = 0;
+    bool Allows(long day) const { return (Min == 0 || day >= Min) && (Max == 0 || day <= Max); }
+};
+// The day a write of MinDate or MaxDate keeps: 0 (or -0) for none, else the whole day of a
+// date of 1..9999; nothing for a value that is dropped.
+std::optional<long> BoundDay(TDateTime value);
+// The first and last day of a year that the bounds let be picked; first after last where
+// they leave none, or the year cannot be encoded.
+std::pair<long, long> PickableDays(int year, const Bounds& bounds);
+
+// The day the target gives the calendar as the system's date, so a replay draws what the
+// run that found it drew.
+long SystemToday();
+// The day a paint shows as today; 0 for none.
+long PaintedToday(const TVkYearCal& c);
 
 // A paint fails on a year that cannot be encoded, and on nothing else.
 bool PaintMustFail(const TVkYearCal& c);
@@ -187,7 +207,7 @@ long DateByArithmetic(const PressState& s, std::int16_t x, std::int16_t y);
 
 // Reads the paint's texts month by month and checks them against the arithmetic.
 Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
-                    const std::vector<Mark>& marks);
+                    const std::vector<Mark>& marks, const Bounds& bounds);
 // The day drawn under a point inside the control, as the picture shows it.
 Pick PickFromPicture(const Picture& p, int x, int y);
 Outline OutlineFromPicture(const Picture& p, Pick pick);
@@ -201,7 +221,9 @@ bool DiffersByOutline(const QImage& before, const QImage& after, QPoint origin,
 // ---- The keyboard ----
 
 bool PicksByKey(int key);
-// Where a key moves the keyboard's day of a year, or nothing where that is left open.
-std::optional<long> KeyMoves(int key, bool ctrl, bool shift, bool mirrored, long from);
+// Where a key moves the keyboard's day among the days that may be picked (`within`, of
+// one year), or nothing where that is left open.
+std::optional<long> KeyMoves(int key, bool ctrl, bool shift, bool mirrored, long from,
+                             std::pair<long, long> within);
 
 }  // namespace fuzz

@@ -1,7 +1,9 @@
 // The drivers of the calendar's newer API: named marks set all at once and asked for by
-// day, the public hit test and day rectangles, the day painted as today, and the pointer
-// followed over the window.
+// day, the public hit test and day rectangles, the day painted as today, the bounds of the
+// days that may be picked, and the pointer followed over the window.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "FuzzDrivers.h"
 
@@ -130,6 +132,48 @@ void SetToday(Subject& s, TDateTime day) {
     }
     if (s.Recording) {
         s.Recording->Clear();
+    }
+}
+
+void SetBound(Subject& s, bool min, TDateTime value) {
+    FuzzedCalendar& c = s.C();
+    long& bound = min ? s.Range.Min : s.Range.Max;
+    long& other = min ? s.Range.Max : s.Range.Min;
+    const std::optional<long> day = BoundDay(value);
+    const bool changes = day && *day != bound;
+    // Past the other bound: MinDate never stands after MaxDate.
+    const bool moves = changes && *day != 0 && other != 0 && (min ? other < *day : other > *day);
+    s.BoundChanges.clear();
+    Property(s, changes, (changes ? 1 : 0) + (moves ? 1 : 0), [&](TVkYearCal& t) {
+        if (min) {
+            t.SetMinDate(value);
+        } else {
+            t.SetMaxDate(value);
+        }
+    });
+    std::vector<std::pair<bool, TDateTime>> due;
+    if (changes) {
+        bound = *day;
+        due.emplace_back(min, static_cast<TDateTime>(*day));
+    }
+    if (moves) {
+        other = *day;
+        due.emplace_back(!min, static_cast<TDateTime>(*day));
+    }
+    if (c.MinDate() != static_cast<TDateTime>(s.Range.Min) ||
+        c.MaxDate() != static_cast<TDateTime>(s.Range.Max) || s.BoundChanges != due) {
+        const auto told = [](const std::vector<std::pair<bool, TDateTime>>& changes) {
+            QString text;
+            for (const auto& [isMin, day] : changes) {
+                text += QStringLiteral(" %1Changed(%2)")
+                            .arg(isMin ? "MinDate" : "MaxDate")
+                            .arg(QString::number(day, 'g', 17));
+            }
+            return text;
+        };
+        Fail("%s %.17g left the bounds at %.17g..%.17g, telling%s, not %ld..%ld, telling%s",
+             min ? "MinDate" : "MaxDate", value, c.MinDate(), c.MaxDate(),
+             qPrintable(told(s.BoundChanges)), s.Range.Min, s.Range.Max, qPrintable(told(due)));
     }
 }
 

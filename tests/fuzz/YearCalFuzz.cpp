@@ -34,6 +34,11 @@
 // as it moves through the window; a property write emits its change signal once for a
 // value it takes, and never for one equal or refused.
 //
+// MinDate and MaxDate follow a model of the bounds written: a day outside them is drawn in
+// DisabledColor, and a press there reports OnMouseDown but picks nothing, draws no outline
+// and clicks nothing; the keyboard's day stays on the year's days within them, and an
+// accessible day outside them is disabled and cannot be pressed.
+//
 // FuzzInput decodes the bytes, FuzzOracle works out what the calendar must show and do,
 // FuzzDrivers presses both calendars and FuzzFeatures drives keys, focus, marks, the
 // accessible tree and other devices; this file runs an input's statements.
@@ -464,7 +469,8 @@ bool OtherStatement(Calendars& all, Subject& s, int kind, Input& in) {
     return true;
 }
 
-// The hit test, the day painted as today, tooltips and the pointer over the window.
+// The hit test, the day painted as today, tooltips, the mark style, the bounds of the days
+// that may be picked and the pointer over the window.
 bool QueryStatement(Calendars& all, Subject& s, int kind, Input& in) {
     FuzzedCalendar& c = s.C();
     switch (kind) {
@@ -486,6 +492,22 @@ bool QueryStatement(Calendars& all, Subject& s, int kind, Input& in) {
         }
         case 38: {
             const std::uint8_t what = in.Take<std::uint8_t>();
+            if ((what & 0x10) != 0) {
+                // The bounds of the days that may be picked (bit 6: MaxDate), or their colour
+                // (bit 5).
+                if ((what & 0x20) != 0) {
+                    const TColor color = in.Take<std::int32_t>();
+                    Property(s, color != c.DisabledColor(),
+                             [&](TVkYearCal& t) { t.SetDisabledColor(color); });
+                    if (c.DisabledColor() != color) {
+                        Fail("DisabledColor reads %d after a write of %d", c.DisabledColor(),
+                             color);
+                    }
+                } else {
+                    SetBound(s, (what & 0x40) == 0, MarkDate(in, c.Year()));
+                }
+                break;
+            }
             if ((what & 2) != 0) {
                 // 3 names no style and is dropped.
                 const auto style = static_cast<TVkYearCal::TMarkStyle>((what >> 2) % 4);
@@ -571,7 +593,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::g_errors = &errors;
     ErrorReporting::SetReceiver([](const QString& message) { fuzz::g_errors->push_back(message); });
     // A fixed today, so that a replay draws what the run that found it drew.
-    const TDateTime today = static_cast<TDateTime>(fuzz::DayNumber(2000, 2, 29));
+    const TDateTime today = static_cast<TDateTime>(fuzz::SystemToday());
     SetTodaySource([today] { return today; });
     // The independent arithmetic must agree with the calendar on known days first.
     if (fuzz::Weekday(fuzz::DayNumber(1997, 1, 1)) != 4 ||
