@@ -209,6 +209,43 @@ void BM_Hover(benchmark::State& state) {
 }
 BENCHMARK(BM_Hover)->Unit(benchmark::kMicrosecond);
 
+// A drag selecting a range, the pointer moving one day at a time across 60 days and
+// back: each move redraws only the days that joined or left the selection.
+void BM_DragSelect(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    TVkYearCal& calendar = *shown.calendar;
+    calendar.SetSelectionMode(TVkYearCal::TSelectionMode::Range);
+    const TDateTime first = EncodeDate(1997, 3, 1);
+    std::vector<QPointF> path;
+    for (int day = 0; day < 60; ++day) {
+        path.push_back(calendar.DayRect(first + day).center());
+    }
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, calendar.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&calendar, &event);
+    };
+    send(QEvent::MouseButtonPress, path.front(), Qt::LeftButton);
+    const int paints = ControlPrivate(calendar).PaintCount();
+    size_t at = 0;
+    int step = 1;
+    for (auto _ : state) {
+        if (at + step >= path.size()) {
+            step = -step;
+        }
+        at += step;
+        send(QEvent::MouseMove, path[at], Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, path[at], Qt::NoButton);
+    ReportErrors(state, shown);
+    if (ControlPrivate(calendar).PaintCount() != paints) {
+        state.SkipWithError("a move repainted the whole calendar");
+    }
+    state.counters["selected_days"] =
+        calendar.SelectedRange().Last - calendar.SelectedRange().First + 1;
+}
+BENCHMARK(BM_DragSelect)->Unit(benchmark::kMicrosecond);
+
 // The stored calendar painted at device pixel ratio 2: four times the pixels, with its
 // texts rasterised at that resolution.
 void BM_PaintHiDpi(benchmark::State& state) {

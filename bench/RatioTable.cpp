@@ -137,6 +137,7 @@ bool PrintRatioTable(const QString& resultsPath, const StartupComparison* startu
         {"BM_PaintStripes / BM_PaintYear", ratio("BM_PaintStripes", "BM_PaintYear"), "new", 1.3,
          true},
         {"BM_Hover / BM_PaintYear", ratio("BM_Hover", "BM_PaintYear"), "new", 0.05, true},
+        {"BM_DragSelect / BM_PaintYear", ratio("BM_DragSelect", "BM_PaintYear"), "new", 0.3, true},
         {"BM_ManyCalendars/100 / /1, per calendar", perCalendar, "2.3-2.6", 1.5, true},
         {"start-up time, demo / one-label window", startupTime, "1.37", 1.15, true},
         {"peak memory, demo / one-label window", startupPeak, "1.09", 1.05, true},
@@ -152,8 +153,8 @@ bool PrintRatioTable(const QString& resultsPath, const StartupComparison* startu
     for (const char* name :
          {"BM_PaintYear", "BM_PaintOnly", "BM_FloorExact", "BM_Fill", "BM_Memcpy",
           "BM_NaiveDrawText", "BM_QCalendarWidgets", "BM_DateAtPoint", "BM_PressCycle",
-          "BM_SetMarks", "BM_SetMarksCopied", "BM_PaintStripes", "BM_Hover", "BM_FontChangeCold",
-          "BM_FontChangeWarm", "BM_ManyCalendars/1", "BM_ManyCalendars/10",
+          "BM_SetMarks", "BM_SetMarksCopied", "BM_PaintStripes", "BM_Hover", "BM_DragSelect",
+          "BM_FontChangeCold", "BM_FontChangeWarm", "BM_ManyCalendars/1", "BM_ManyCalendars/10",
           "BM_ManyCalendars/100"}) {
         if (const auto value = median(name)) {
             std::printf("  %-40s %12.3f us\n", name, *value / 1e3);
