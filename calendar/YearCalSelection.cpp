@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <algorithm>
-#include <cmath>
 
 #include "YearCal.h"
 #include "YearCal_p.h"
@@ -17,7 +16,11 @@ using TDateRange = TVkYearCal::TDateRange;
 class EscapeWatch : public QObject {
 public:
     explicit EscapeWatch(yearcal::TVkYearCalPrivate& calendar) : calendar_(calendar) {}
-    ~EscapeWatch() override { qApp->removeEventFilter(this); }
+    ~EscapeWatch() override {
+        if (qApp != nullptr) {  // a calendar may outlive the application
+            qApp->removeEventFilter(this);
+        }
+    }
     void Watch(bool on) {
         if (on) {
             qApp->installEventFilter(this);
@@ -66,16 +69,15 @@ TVkYearCal::TDateRange TVkYearCal::SelectedRange() const {
 }
 
 void TVkYearCal::SetSelectedRange(TDateTime first, TDateTime last) {
-    static const TDateTime kLastDay = EncodeDate(9999, 12, 31);
-    const TDateTime from = std::floor(std::min(first, last));
-    const TDateTime to = std::floor(std::max(first, last));
-    if (std::isnan(first) || std::isnan(last) || !(from >= 1) || !(to <= kLastDay)) {
+    // Whole days in order, and refused where a mark's dates would be.
+    TDayMark days(first, last, 0);
+    if (!yearcal::TVkYearCalPrivate::Normalise(days)) {
         return;
     }
     d_->CancelDrag();
-    d_->Anchor = from;
+    d_->Anchor = days.First;
     d_->KeySelecting = false;
-    d_->ChangeSelection({from, to});
+    d_->ChangeSelection({days.First, days.Last});
 }
 
 void TVkYearCal::ClearSelection() {
