@@ -164,10 +164,6 @@ void TVkYearCalPrivate::DrawMarkedDay(TPoint box, std::int16_t numberLeft, const
                                       std::span<const std::uint32_t> marks) {
     TCanvas& canvas = *Calendar->Canvas();
     const int count = static_cast<int>(std::min<size_t>(marks.size(), 4));
-    // Beyond the bands or bars shown, the last one shows the last mark.
-    const auto colorOf = [&](int i, int shown) {
-        return Marks[i + 1 == shown ? marks.back() : marks[static_cast<size_t>(i)]].Color;
-    };
     const int right = box.X + 2 * DigitWidth;
     switch (MarkStyle) {
         case TVkYearCal::TMarkStyle::Fill:
@@ -177,7 +173,7 @@ void TVkYearCalPrivate::DrawMarkedDay(TPoint box, std::int16_t numberLeft, const
             break;
         case TVkYearCal::TMarkStyle::Stripes:
             for (int i = 0; i < count; ++i) {
-                canvas.Brush().Color = colorOf(i, count);
+                canvas.Brush().Color = ShownMarkColor(marks, i, count);
                 canvas.FillRect({box.X, box.Y + RowHeight * i / count, right,
                                  box.Y + RowHeight * (i + 1) / count});
             }
@@ -193,16 +189,20 @@ void TVkYearCalPrivate::DrawMarkedDay(TPoint box, std::int16_t numberLeft, const
     canvas.Brush().Color = Calendar->Color();
 }
 
+TColor TVkYearCalPrivate::ShownMarkColor(std::span<const std::uint32_t> marks, int i,
+                                         int shown) const {
+    // Beyond the bands or bars there is room for, the last one shows the last mark.
+    return Marks[i + 1 == shown ? marks.back() : marks[static_cast<size_t>(i)]].Color;
+}
+
 void TVkYearCalPrivate::DrawMarkBars(TPoint box, std::span<const std::uint32_t> marks) {
     TCanvas& canvas = *Calendar->Canvas();
-    // Stacked upwards from the box's bottom edge, the first mark on top; beyond three the
-    // last bar shows the last mark.
+    // Stacked upwards from the box's bottom edge, the first mark on top.
     constexpr int kBar = 2;
     const int bars = static_cast<int>(std::min<size_t>(marks.size(), 3));
     const int topBar = box.Y + RowHeight - kBar * bars;
     for (int i = 0; i < bars; ++i) {
-        canvas.Brush().Color =
-            Marks[i + 1 == bars ? marks.back() : marks[static_cast<size_t>(i)]].Color;
+        canvas.Brush().Color = ShownMarkColor(marks, i, bars);
         canvas.FillRect(
             {box.X, topBar + kBar * i, box.X + 2 * DigitWidth, topBar + kBar * (i + 1)});
     }

@@ -128,21 +128,15 @@ void TVkYearCalPrivate::ChangeSelection(TDateRange range) {
     if (SelectionMode == TSelectionMode::None) {
         return;  // nothing of it is drawn
     }
-    // The days whose state changed, within Year: the two ranges' ends bound them.
-    const TDateTime yearFirst = DaysInMonthOfYear(1) != 0 ? EncodeDate(Year, 1, 1) : 0;
-    const TDateTime yearLast = yearFirst != 0 ? EncodeDate(Year, 12, 31) : -1;
-    std::vector<TDateTime> changed;
+    // The days of Year whose state changed.
     const auto inRange = [](TDateRange r, TDateTime day) {
         return r.First != 0 && day >= r.First && day <= r.Last;
     };
-    for (const TDateRange& r : {before, range}) {
-        if (r.First == 0) {
-            continue;
-        }
-        for (TDateTime day = std::max(r.First, yearFirst); day <= std::min(r.Last, yearLast);
-             ++day) {
-            if (inRange(before, day) != inRange(range, day) &&
-                std::find(changed.begin(), changed.end(), day) == changed.end()) {
+    std::vector<TDateTime> changed;
+    if (DaysInMonthOfYear(1) != 0) {
+        const TDateTime last = EncodeDate(Year, 12, 31);
+        for (TDateTime day = EncodeDate(Year, 1, 1); day <= last; ++day) {
+            if (inRange(before, day) != inRange(range, day)) {
                 changed.push_back(day);
             }
         }

@@ -80,6 +80,8 @@ public:
     // top-left corner at `box`.
     void DrawMarkedDay(TPoint box, std::int16_t numberLeft, const QString& number,
                        std::span<const std::uint32_t> marks);
+    // The colour of band or bar i of the `shown` ones for a day's marks.
+    TColor ShownMarkColor(std::span<const std::uint32_t> marks, int i, int shown) const;
     // The bars of the Underline style at the bottom of a number box.
     void DrawMarkBars(TPoint box, std::span<const std::uint32_t> marks);
     // A day's number as a paint draws it, with its marks or selection; `date` is 0 where
