@@ -309,6 +309,15 @@ void TVkYearCal::SetSelectionTextColor(TColor value) {
                      &TVkYearCal::SelectionTextColorChanged);
 }
 
+int TVkYearCal::FirstMonth() const {
+    return d_->FirstMonth;
+}
+void TVkYearCal::SetFirstMonth(int value) {
+    d_->AssignOption(
+        d_->FirstMonth, value, [](int month) { return month >= 1 && month <= 12; },
+        &TVkYearCal::FirstMonthChanged);
+}
+
 bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color, const QString& name,
                           const QString& details) {
     TDayMark mark(first, last, color, name, details);
@@ -438,12 +447,24 @@ void TVkYearCalPrivate::SetBound(TDateTime& bound, TDateTime& other, TDateTime v
     }
 }
 
-std::pair<TDateTime, TDateTime> TVkYearCalPrivate::PickableDays() const {
-    if (DaysInMonthOfYear(1) == 0) {
+std::pair<TDateTime, TDateTime> TVkYearCalPrivate::ShownDays() const {
+    // The months of years within 1..9999 are a run at one end of the period: a period
+    // from a month of 9999 ends with its December.
+    const int lastMonth = FirstMonth == 1 ? 12 : FirstMonth - 1;
+    const int from = DaysInMonthOfYear(FirstMonth) != 0 ? FirstMonth : 1;
+    const int to = DaysInMonthOfYear(lastMonth) != 0 ? lastMonth : 12;
+    if (DaysInMonthOfYear(from) == 0 || DaysInMonthOfYear(to) == 0) {
         return {1, 0};
     }
-    const TDateTime first = EncodeDate(Year, 1, 1);
-    const TDateTime last = EncodeDate(Year, 12, 31);
+    return {EncodeDate(YearOfMonth(from), from, 1),
+            EncodeDate(YearOfMonth(to), to, DaysInMonthOfYear(to))};
+}
+
+std::pair<TDateTime, TDateTime> TVkYearCalPrivate::PickableDays() const {
+    const auto [first, last] = ShownDays();
+    if (first > last) {
+        return {1, 0};
+    }
     return {MinDate == 0 ? first : std::max(first, MinDate),
             MaxDate == 0 ? last : std::min(last, MaxDate)};
 }
@@ -467,12 +488,16 @@ bool TVkYearCalPrivate::Normalise(TVkYearCal::TDayMark& mark) {
 }
 
 std::span<const std::uint32_t> TVkYearCalPrivate::MarksOfDay(TDateTime day) {
-    if (Marks.empty() || Year < 1 || Year > 9999) {
+    if (Marks.empty()) {
         return {};
     }
-    if (MarksChanged || MarkedYear != Year) {
-        DayMarks.Build(Marks, Year);
-        MarkedYear = Year;
+    const std::pair<TDateTime, TDateTime> shown = ShownDays();
+    if (shown.first > shown.second) {
+        return {};
+    }
+    if (MarksChanged || MarkedDays != shown) {
+        DayMarks.Build(Marks, shown.first, shown.second);
+        MarkedDays = shown;
         MarksChanged = false;
     }
     return DayMarks.On(day);
@@ -521,13 +546,14 @@ YearCalGeometry TVkYearCalPrivate::Geometry() const {
             .VertMonthGap = VertMonthGap,
             .HorzMonthGap = HorzMonthGap,
             .WeekColumns = static_cast<std::uint8_t>(WeekNumbers ? 1 : 0),
+            .FirstMonth = static_cast<std::uint8_t>(FirstMonth),
             .RightToLeft = IsRightToLeft(),
             .MirrorWidth = Wrap16(Calendar->Width())};
 }
 
 void TVkYearCalPrivate::AnnounceLayout() {
     const YearCalGeometry geometry = Geometry();
-    const std::array<int, 14> layout = {Year,
+    const std::array<int, 15> layout = {Year,
                                         DisplayYear,
                                         geometry.RowHeight,
                                         geometry.DigitWidth,
@@ -540,14 +566,16 @@ void TVkYearCalPrivate::AnnounceLayout() {
                                         HorzMonthGap,
                                         FirstDayOfWeek,
                                         WeekNumbers,
-                                        static_cast<int>(qHash(Locale))};
+                                        static_cast<int>(qHash(Locale)),
+                                        FirstMonth};
     if (layout == AnnouncedLayout) {
         return;
     }
-    // The year, the title form, the first weekday (the column headers) and the locale name
-    // things; the rest places them.
+    // The year, the title form, the first weekday (the column headers), the locale and the
+    // first month name things; the rest places them.
     const bool renamed = layout[0] != AnnouncedLayout[0] || layout[1] != AnnouncedLayout[1] ||
-                         layout[11] != AnnouncedLayout[11] || layout[13] != AnnouncedLayout[13];
+                         layout[11] != AnnouncedLayout[11] || layout[13] != AnnouncedLayout[13] ||
+                         layout[14] != AnnouncedLayout[14];
     AnnouncedLayout = layout;
     // Qt drops these at once when no assistive technology listens.
     QAccessibleEvent reorder(Calendar, QAccessible::ObjectReorder);

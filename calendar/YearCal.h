@@ -74,6 +74,9 @@ class TVkYearCal : public TGraphicControl {
         int SelectionColor READ SelectionColor WRITE SetSelectionColor NOTIFY SelectionColorChanged)
     Q_PROPERTY(int SelectionTextColor READ SelectionTextColor WRITE SetSelectionTextColor NOTIFY
                    SelectionTextColorChanged)
+    // The month the twelve blocks start with: FirstMonth of Year to the month before it in
+    // the next year.
+    Q_PROPERTY(int FirstMonth READ FirstMonth WRITE SetFirstMonth NOTIFY FirstMonthChanged)
     Q_CLASSINFO("Default.Enabled", "true")
     Q_CLASSINFO("Default.Visible", "true")
     Q_CLASSINFO("Default.Color", "-6")
@@ -92,6 +95,7 @@ class TVkYearCal : public TGraphicControl {
     Q_CLASSINFO("Default.SelectionMode", "None")
     Q_CLASSINFO("Default.SelectionColor", "-14")
     Q_CLASSINFO("Default.SelectionTextColor", "-15")
+    Q_CLASSINFO("Default.FirstMonth", "1")
 
 public:
     // Fill: the day's number on the colour of the last mark covering it. Stripes: the
@@ -175,6 +179,8 @@ public:
     void SetSelectionColor(TColor value);
     TColor SelectionTextColor() const;
     void SetSelectionTextColor(TColor value);
+    int FirstMonth() const;
+    void SetFirstMonth(int value);
     // The selected days, painted on SelectionColor with their numbers in
     // SelectionTextColor while SelectionMode is not None. Set from the program (in either
     // order; a date not within 1..9999 is dropped) it repaints at once and fires nothing.
@@ -232,12 +238,13 @@ public:
     // day.
     TDateTime FocusedDate() const;
     // The day's cell band in the control's pixels, as the last paint laid it out; empty
-    // before the first paint, or for a month and day outside Year's calendar.
+    // before the first paint, or for a month and day outside the shown calendar. A month
+    // is shown once, in its own year of the twelve months from FirstMonth of Year.
     QRect DayRect(int month, int day) const;
     QRect DayRect(TDateTime date) const;
     // The day drawn at a point of the control, or 0 where no day is (margins, titles,
-    // weekday headers, gaps, lines, week numbers, a Year outside 1..9999). Unlike a press
-    // it does not pick the nearest day, and it changes nothing.
+    // weekday headers, gaps, lines, week numbers, a month whose year is outside 1..9999). Unlike a
+    // press it does not pick the nearest day, and it changes nothing.
     TDateTime DateAt(QPoint point) const;
 
     // The size the next paint gives the control, from its font and properties; layouts
@@ -289,6 +296,7 @@ signals:
     void SelectionModeChanged(TVkYearCal::TSelectionMode SelectionMode);
     void SelectionColorChanged(int SelectionColor);
     void SelectionTextColorChanged(int SelectionTextColor);
+    void FirstMonthChanged(int FirstMonth);
 
 protected:
     void Paint() override;

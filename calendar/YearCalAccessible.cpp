@@ -18,11 +18,12 @@ QRect OnScreen(const TVkYearCal& calendar, const QRect& rect) {
 
 // Where the month's first day stands among the day columns; the month must have days.
 int FirstColumn(const TVkYearCal& calendar, int month) {
-    const int weekday = QDate(calendar.Year(), month, 1).dayOfWeek() % 7 + 1;  // 1 = Sunday
+    const int year = Private(calendar).YearOfMonth(month);
+    const int weekday = QDate(year, month, 1).dayOfWeek() % 7 + 1;  // 1 = Sunday
     return (weekday - calendar.FirstDayOfWeek() + kColumns) % kColumns;
 }
 
-// The week rows the month uses: four to six, none when Year has no days.
+// The week rows the month uses: four to six, none when its year has no days.
 int RowsOf(const TVkYearCal& calendar, int month) {
     const int days = Private(calendar).DaysInMonthOfYear(month);
     return days == 0 ? 0 : (FirstColumn(calendar, month) + days + kColumns - 1) / kColumns;
@@ -37,11 +38,12 @@ QString ColumnName(const TVkYearCal& calendar, int column) {
 // A locale writes the date in its own form, where many languages decline the month
 // ("15 января 1997"); the built-in names keep the title as drawn.
 QString DayName(const TVkYearCal& calendar, int month, int day) {
+    const int year = Private(calendar).YearOfMonth(month);
     if (TVkYearCal::IsKnownLocale(calendar.Locale())) {
         return QLocale(calendar.Locale())
-            .toString(QDate(calendar.Year(), month, day), QStringLiteral("d MMMM yyyy"));
+            .toString(QDate(year, month, day), QStringLiteral("d MMMM yyyy"));
     }
-    return IntToStr(day) + " " + calendar.MonthTitle(month) + " " + IntToStr(calendar.Year());
+    return IntToStr(day) + " " + calendar.MonthTitle(month) + " " + IntToStr(year);
 }
 
 }  // namespace
@@ -59,7 +61,10 @@ public:
     }
     QAccessibleInterface* parent() const override {
         QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(calendar_);
-        return tree != nullptr ? tree->child(month_ - 1) : nullptr;
+        // The months stand in the order drawn, from FirstMonth on.
+        return tree != nullptr && calendar_ != nullptr
+                   ? tree->child((month_ - calendar_->FirstMonth() + 12) % 12)
+                   : nullptr;
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -134,8 +139,7 @@ public:
         if (type == QAccessible::Description) {
             // What the day's colours mean: the names of its marks.
             QStringList names;
-            for (const TVkYearCal::TDayMark& mark :
-                 calendar_->MarksOn(EncodeDate(calendar_->Year(), month_, day_))) {
+            for (const TVkYearCal::TDayMark& mark : calendar_->MarksOn(Date())) {
                 if (!mark.Name.isEmpty()) {
                     names << mark.Name;
                 }
@@ -209,23 +213,23 @@ public:
 
 private:
     int Slot() const { return FirstColumn(*calendar_, month_) + day_ - 1; }
-    // Whether the date is this day of Year.
+    TDateTime Date() const {
+        return EncodeDate(Private(*calendar_).YearOfMonth(month_), month_, day_);
+    }
+    // Whether the date is this day, in its month's year.
     bool Is(TDateTime date) const {
         std::uint16_t year, month, day;
         DecodeDate(date, year, month, day);
-        return year == calendar_->Year() && month == month_ && day == day_;
+        return year == Private(*calendar_).YearOfMonth(month_) && month == month_ && day == day_;
     }
     // In a selection mode the days of the selection, else the day last picked.
     bool Selected() const {
         const TVkYearCalPrivate& d = Private(*calendar_);
-        return d.SelectionMode == TVkYearCal::TSelectionMode::None
-                   ? Is(calendar_->SelectedDate())
-                   : d.IsSelected(EncodeDate(calendar_->Year(), month_, day_));
+        return d.SelectionMode == TVkYearCal::TSelectionMode::None ? Is(calendar_->SelectedDate())
+                                                                   : d.IsSelected(Date());
     }
-    // A day of Year that lies within MinDate..MaxDate.
-    bool Pickable() const {
-        return isValid() && Private(*calendar_).Allows(EncodeDate(calendar_->Year(), month_, day_));
-    }
+    // A shown day that lies within MinDate..MaxDate.
+    bool Pickable() const { return isValid() && Private(*calendar_).Allows(Date()); }
 
     int day_;
 };
@@ -292,7 +296,9 @@ public:
             return {};
         }
         const QString& name = calendar_->MonthTitle(month_);
-        return calendar_->DisplayYear() ? name + " " + IntToStr(calendar_->Year()) : name;
+        return calendar_->DisplayYear()
+                   ? name + " " + IntToStr(Private(*calendar_).YearOfMonth(month_))
+                   : name;
     }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -439,7 +445,12 @@ TVkYearCal* YearCalAccessible::Calendar() const {
 QString YearCalAccessible::text(QAccessible::Text type) const {
     QString text = QAccessibleWidget::text(type);
     if (type == QAccessible::Name && text.isEmpty() && Calendar() != nullptr) {
-        text = IntToStr(Calendar()->Year());
+        // A period that runs into the next year is named by both years.
+        const TVkYearCal& calendar = *Calendar();
+        text = IntToStr(calendar.Year());
+        if (calendar.FirstMonth() != 1) {
+            text += QChar(0x2013) + IntToStr(calendar.Year() + 1);
+        }
     }
     return text;
 }
@@ -452,17 +463,27 @@ QAccessibleInterface* YearCalAccessible::child(int index) const {
     if (index < 0 || index >= 12) {
         return nullptr;
     }
-    Month*& month = months_[static_cast<size_t>(index)];
-    if (month == nullptr) {
-        month = new Month(Calendar(), index + 1);
-        QAccessible::registerAccessibleInterface(month);
+    // The months in the order they are drawn, from FirstMonth on.
+    const int first = Calendar() != nullptr ? Calendar()->FirstMonth() : 1;
+    return MonthChild((first - 1 + index) % 12 + 1);
+}
+
+YearCalAccessible::Month* YearCalAccessible::MonthChild(int month) const {
+    Month*& table = months_[static_cast<size_t>(month - 1)];
+    if (table == nullptr) {
+        table = new Month(Calendar(), month);
+        QAccessible::registerAccessibleInterface(table);
     }
-    return month;
+    return table;
 }
 
 int YearCalAccessible::indexOfChild(const QAccessibleInterface* child) const {
     const auto found = std::find(months_.begin(), months_.end(), child);
-    return found == months_.end() ? -1 : static_cast<int>(found - months_.begin());
+    if (found == months_.end()) {
+        return -1;
+    }
+    const int first = Calendar() != nullptr ? Calendar()->FirstMonth() : 1;
+    return (static_cast<int>(found - months_.begin()) - (first - 1) + 12) % 12;
 }
 
 QAccessibleInterface* YearCalAccessible::childAt(int x, int y) const {
@@ -486,9 +507,9 @@ QAccessibleInterface* YearCalAccessible::focusChild() const {
 QAccessibleInterface* YearCalAccessible::DayAt(TDateTime date) const {
     std::uint16_t year, month, day;
     DecodeDate(date, year, month, day);
-    if (Calendar() == nullptr || year != Calendar()->Year() || month < 1 || month > 12) {
+    if (Calendar() == nullptr || month < 1 || month > 12 ||
+        year != Private(*Calendar()).YearOfMonth(month)) {
         return nullptr;
     }
-    child(month - 1);
-    return months_[static_cast<size_t>(month - 1)]->DayChild(day);
+    return MonthChild(month)->DayChild(day);
 }

@@ -45,8 +45,10 @@ private:
     class Header;
     class Day;
 
-    // The day of Year at the date, or nothing.
+    // The shown day at the date, or nothing.
     QAccessibleInterface* DayAt(TDateTime date) const;
+    // The table of a month (1..12), made on first use.
+    Month* MonthChild(int month) const;
 
     mutable std::array<Month*, 12> months_{};
 };

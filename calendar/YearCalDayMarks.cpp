@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-void YearCalDayMarks::Build(const std::vector<TVkYearCal::TDayMark>& marks, int year) {
-    const TDateTime first = EncodeDate(year, 1, 1);
+void YearCalDayMarks::Build(const std::vector<TVkYearCal::TDayMark>& marks, TDateTime first,
+                            TDateTime last) {
     first_ = first;
-    const std::size_t days = static_cast<std::size_t>(EncodeDate(year, 12, 31) - first) + 1;
-    const TDateTime last = first + static_cast<double>(days) - 1;
+    const std::size_t days = static_cast<std::size_t>(last - first) + 1;
     // Counted first, then placed: two passes over the marks and one array for all days.
     starts_.assign(days + 1, 0);
     for (const TVkYearCal::TDayMark& mark : marks) {

@@ -43,8 +43,9 @@ std::int16_t YearCalGeometry::HorizontalLineY(int j) const {
 }
 
 TPoint YearCalGeometry::BlockOrigin(int month) const {
-    return {Wrap16(HorzMonthGap / 2 + ((month - 1) % NumColumns) * MonthWidth),
-            Wrap16(VertMonthGap / 2 + ((month - 1) / NumColumns) * MonthHeight)};
+    const int block = (month - FirstMonth + 12) % 12;
+    return {Wrap16(HorzMonthGap / 2 + (block % NumColumns) * MonthWidth),
+            Wrap16(VertMonthGap / 2 + (block / NumColumns) * MonthHeight)};
 }
 
 TPoint YearCalGeometry::CellOrigin(TPoint block, int dayColumn, int weekRow) const {
@@ -69,7 +70,7 @@ std::optional<YearCalGeometry::Cell> YearCalGeometry::CellAt(std::int16_t x, std
     const std::int16_t weekRow =
         Wrap16(Div16(Wrap16(Mod16(b, MonthHeight) - VertMonthGap / 2), rowPitch) - 2);
 
-    const std::int16_t month = Wrap16(monthRow * NumColumns + monthColumn + 1);
-    return Cell{std::clamp<int>(month, 1, 12), std::clamp<int>(dayColumn, 0, 6),
-                std::clamp<int>(weekRow, 0, 5)};
+    const std::int16_t block = Wrap16(monthRow * NumColumns + monthColumn);
+    const int month = (std::clamp<int>(block, 0, 11) + FirstMonth - 1) % 12 + 1;
+    return Cell{month, std::clamp<int>(dayColumn, 0, 6), std::clamp<int>(weekRow, 0, 5)};
 }

@@ -25,6 +25,8 @@ struct YearCalGeometry {
     std::uint8_t HorzMonthGap = 0;
     // 1 when a column of week numbers stands left of each block's day columns.
     std::uint8_t WeekColumns = 0;
+    // The month of the first block; the others follow it round the year.
+    std::uint8_t FirstMonth = 1;
     // Right to left, the picture is the left-to-right one mirrored pixel for pixel, the
     // texts still written as they read. Everything below is left to right; the Mirrored
     // functions turn it round.
@@ -57,7 +59,7 @@ struct YearCalGeometry {
     std::int16_t VerticalLineX(int i) const;
     std::int16_t HorizontalLineY(int j) const;
 
-    // The top-left corner of month m's title (m = 1..12).
+    // The top-left corner of month m's title (m = 1..12), in its block after FirstMonth.
     TPoint BlockOrigin(int month) const;
     // The top-left corner of a day cell: day column 0 (the first) .. 6, week row 0..5.
     TPoint CellOrigin(TPoint block, int dayColumn, int weekRow) const;
@@ -86,7 +88,7 @@ struct YearCalGeometry {
     }
 
     struct Cell {
-        int Month;      // 1..12
+        int Month;      // 1..12, the month of the block
         int DayColumn;  // 0 (the first) .. 6
         int WeekRow;    // 0..5
     };

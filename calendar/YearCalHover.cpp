@@ -17,8 +17,8 @@ TDateTime TVkYearCalPrivate::DayAt(QPoint point) const {
     const YearCalGeometry geometry = Geometry();
     constexpr int kLow = std::numeric_limits<std::int16_t>::min();
     constexpr int kHigh = std::numeric_limits<std::int16_t>::max();
-    if (DaysInMonthOfYear(1) == 0 || geometry.RowHeight <= 0 || geometry.DigitWidth <= 0 ||
-        point.x() < kLow || point.x() > kHigh || point.y() < kLow || point.y() > kHigh) {
+    if (geometry.RowHeight <= 0 || geometry.DigitWidth <= 0 || point.x() < kLow ||
+        point.x() > kHigh || point.y() < kLow || point.y() > kHigh) {
         return 0;
     }
     const std::optional<YearCalGeometry::Cell> cell =
@@ -35,11 +35,13 @@ TDateTime TVkYearCalPrivate::DayAt(QPoint point) const {
         point.y() >= origin.Y + geometry.RowHeight) {
         return 0;
     }
-    const int day = DayOfCell(*cell);
-    if (day < 1 || day > DaysInMonthOfYear(cell->Month)) {
+    // A month whose year is outside 1..9999 has no days.
+    const int days = DaysInMonthOfYear(cell->Month);
+    const int day = days != 0 ? DayOfCell(*cell) : 0;
+    if (day < 1 || day > days) {
         return 0;
     }
-    return EncodeDate(Year, cell->Month, day);
+    return EncodeDate(YearOfMonth(cell->Month), cell->Month, day);
 }
 
 void TVkYearCalPrivate::LeaveDays() {
@@ -96,7 +98,7 @@ TDateTime TVkYearCal::DateAt(QPoint point) const {
 QRect TVkYearCal::DayRect(TDateTime date) const {
     std::uint16_t year, month, day;
     DecodeDate(date, year, month, day);
-    return year != 0 && year == d_->Year ? DayRect(month, day) : QRect();
+    return year != 0 && year == d_->YearOfMonth(month) ? DayRect(month, day) : QRect();
 }
 
 bool TVkYearCal::event(QEvent* event) {

@@ -25,7 +25,7 @@ void TVkYearCalPrivate::MoveFocus(TDateTime date) {
     if (first > last) {
         return;
     }
-    // The keyboard stays on the days of Year that may be picked: it neither wraps nor
+    // The keyboard stays on the shown days that may be picked: it neither wraps nor
     // turns the year.
     const TDateTime clamped = std::clamp(date, first, last);
     const TDateTime previous = Calendar->FocusedDate();
@@ -86,7 +86,7 @@ void TVkYearCal::keyPressEvent(QKeyEvent* event) {
         // A year without days has nothing to move to; picking in it fails as a click
         // does, with the date conversion error.
         if (picks) {
-            ErrorReporting::Guard([this] { EncodeDate(d_->Year, 1, 1); });
+            ErrorReporting::Guard([this] { EncodeDate(d_->Year, d_->FirstMonth, 1); });
             event->accept();
         } else {
             TGraphicControl::keyPressEvent(event);
@@ -95,10 +95,19 @@ void TVkYearCal::keyPressEvent(QKeyEvent* event) {
     }
     std::uint16_t year, month, day;
     DecodeDate(focused, year, month, day);
-    // The same day of another month, or its last day where the month is shorter.
-    const auto sameDayOf = [&](int otherMonth) {
-        otherMonth = std::clamp(otherMonth, 1, 12);
-        return EncodeDate(year, otherMonth, std::min<int>(day, DaysInMonth(year, otherMonth)));
+    const auto [shownFirst, shownLast] = d_->ShownDays();
+    // The same day of the month before or after, or its last day where that month is
+    // shorter; no move where that month is not shown.
+    const auto sameDayOf = [&](int step) {
+        const int index = year * 12 + (month - 1) + step;
+        const int otherYear = index / 12;
+        const int otherMonth = index % 12 + 1;
+        if (otherYear < 1 || otherYear > 9999) {
+            return focused;
+        }
+        const TDateTime date = EncodeDate(otherYear, otherMonth,
+                                          std::min<int>(day, DaysInMonth(otherYear, otherMonth)));
+        return date >= shownFirst && date <= shownLast ? date : focused;
     };
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
     // Left and Right go to the day drawn on that side, which right to left is the next
@@ -118,17 +127,16 @@ void TVkYearCal::keyPressEvent(QKeyEvent* event) {
             d_->MoveFocus(focused + 7);
             break;
         case Qt::Key_Home:
-            d_->MoveFocus(ctrl ? EncodeDate(year, 1, 1) : EncodeDate(year, month, 1));
+            d_->MoveFocus(ctrl ? shownFirst : EncodeDate(year, month, 1));
             break;
         case Qt::Key_End:
-            d_->MoveFocus(ctrl ? EncodeDate(year, 12, 31)
-                               : EncodeDate(year, month, DaysInMonth(year, month)));
+            d_->MoveFocus(ctrl ? shownLast : EncodeDate(year, month, DaysInMonth(year, month)));
             break;
         case Qt::Key_PageUp:
-            d_->MoveFocus(sameDayOf(month - 1));
+            d_->MoveFocus(sameDayOf(-1));
             break;
         case Qt::Key_PageDown:
-            d_->MoveFocus(sameDayOf(month + 1));
+            d_->MoveFocus(sameDayOf(1));
             break;
         case Qt::Key_Space:
         case Qt::Key_Return:

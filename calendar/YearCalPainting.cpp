@@ -33,10 +33,11 @@ void TVkYearCal::Paint() {
         }
     }
 
-    DaysPerMonth[2] = FebruaryLength(d.Year);
+    DaysPerMonth[2] = FebruaryLength(d.YearOfMonth(2));
     d.AnnounceLayout();
 
-    for (int month = 1; month <= 12; ++month) {
+    for (int block = 0; block < 12; ++block) {
+        const int month = (d.FirstMonth - 1 + block) % 12 + 1;
         const TPoint origin = geometry.BlockOrigin(month);
         DrawMonth(month, Wrap16(origin.X), Wrap16(origin.Y));
     }
@@ -59,7 +60,7 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
         const std::int16_t nameLeft = Wrap16(left + Wrap16(contentWidth - nameWidth) / 2);
         canvas.TextOut(geometry.MirroredLeft(nameLeft, nameWidth), y, name);
     } else {
-        const QString year = IntToStr(d.Year);
+        const QString year = IntToStr(d.YearOfMonth(month));
         const std::int16_t yearWidth = Wrap16(canvas.TextExtent(year).width());
         const std::int16_t yearLeft = Wrap16(left + contentWidth - yearWidth);
         canvas.TextOut(geometry.MirroredLeft(yearLeft, yearWidth), y, year);
@@ -84,15 +85,16 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
         canvas.TextOut(letterLeft, headerTop, letter);
     }
 
-    const int firstColumn = d.FirstColumnOf(d.Year, month);
+    const int monthYear = d.YearOfMonth(month);
+    const int firstColumn = d.FirstColumnOf(monthYear, month);
     const int days = DaysPerMonth[month];
     // Dates only where marks, bounds or a selection ask for them.
     const bool dated = !d.Marks.empty() || d.MinDate != 0 || d.MaxDate != 0 ||
                        d.SelectionMode != TSelectionMode::None;
-    const TDateTime first = dated ? EncodeDate(d.Year, month, 1) : 0;
+    const TDateTime first = dated ? EncodeDate(monthYear, month, 1) : 0;
     for (int day = 1; day <= days; ++day) {
         // The shared table may hold 29 February of another calendar's year.
-        const bool real = day <= DaysInMonth(d.Year, month);
+        const bool real = day <= DaysInMonth(monthYear, month);
         d.DrawDay(geometry, block, month, day, firstColumn, dated && real ? first + day - 1 : 0,
                   false);
     }
@@ -115,7 +117,7 @@ void TVkYearCalPrivate::DrawDay(const YearCalGeometry& geometry, TPoint block, i
         canvas.Font().SetColor(SelectionTextColor);
     } else if (date != 0 && !Allows(date)) {
         canvas.Font().SetColor(DisabledColor);
-    } else if (Year == TodayYear && month == TodayMonth && day == TodayDay) {
+    } else if (IsToday(month, day)) {
         canvas.Font().SetColor(CurDayColor);
     } else {
         canvas.Font().SetColor(column == sundayColumn ? SundayColor : Calendar->Font()->Color());
@@ -152,11 +154,11 @@ void TVkYearCalPrivate::DrawDay(const YearCalGeometry& geometry, TPoint block, i
 void TVkYearCalPrivate::RedrawDay(TDateTime date) {
     std::uint16_t year, month, day;
     DecodeDate(date, year, month, day);
-    if (year != Year || DaysInMonthOfYear(month) == 0) {
+    if (year != YearOfMonth(month) || DaysInMonthOfYear(month) == 0) {
         return;
     }
     const YearCalGeometry geometry = Geometry();
-    DrawDay(geometry, geometry.BlockOrigin(month), month, day, FirstColumnOf(Year, month), date,
+    DrawDay(geometry, geometry.BlockOrigin(month), month, day, FirstColumnOf(year, month), date,
             true);
 }
 
@@ -219,7 +221,7 @@ void TVkYearCalPrivate::DrawWeekNumbers(int month, TPoint block, int firstColumn
     const YearCalGeometry geometry = Geometry();
     canvas.Font().SetColor(WeekNumberColor);
     const int rows = (firstColumn + DaysPerMonth[month] + 6) / 7;
-    const TDateTime rowStart = EncodeDate(Year, month, 1) - firstColumn;
+    const TDateTime rowStart = EncodeDate(YearOfMonth(month), month, 1) - firstColumn;
     for (int row = 0; row < rows; ++row) {
         // A row holds seven consecutive dates and so exactly one Monday: its ISO week
         // names the row.

@@ -12,18 +12,20 @@ bool TVkYearCalPrivate::PicksDates() const {
 }
 
 int TVkYearCalPrivate::DaysInMonthOfYear(int month) const {
-    if (Year < 1 || Year > 9999 || month < 1 || month > 12) {
+    if (month < 1 || month > 12) {
         return 0;
     }
-    return DaysInMonth(Year, month);
+    const int year = YearOfMonth(month);
+    return year >= 1 && year <= 9999 ? DaysInMonth(year, month) : 0;
 }
 
 int TVkYearCalPrivate::DayOfCell(const YearCalGeometry::Cell& cell) const {
-    return cell.WeekRow * 7 + cell.DayColumn + 1 - FirstColumnOf(Year, cell.Month);
+    return cell.WeekRow * 7 + cell.DayColumn + 1 -
+           FirstColumnOf(YearOfMonth(cell.Month), cell.Month);
 }
 
 bool TVkYearCalPrivate::IsToday(int month, int day) const {
-    return Year == TodayYear && month == TodayMonth && day == TodayDay;
+    return YearOfMonth(month) == TodayYear && month == TodayMonth && day == TodayDay;
 }
 
 void TVkYearCalPrivate::PressDay(int month, int day) {
@@ -46,7 +48,7 @@ bool TVkYearCal::DateAtPoint(std::int16_t x, std::int16_t y, TDateTime& picked) 
     if (!cell) {
         return false;
     }
-    const std::int16_t year = d_->Year;
+    const int year = d_->YearOfMonth(cell->Month);
     // Fails with the date conversion error for a year outside 1..9999.
     const int day = d_->DayOfCell(*cell);
     // February is bounded by this calendar's own year, not by whichever calendar
@@ -92,7 +94,7 @@ QRect TVkYearCal::DayRect(int month, int day) const {
         geometry.RowPitch() <= 0) {
         return {};
     }
-    const int slot = d_->FirstColumnOf(d_->Year, month) + day - 1;
+    const int slot = d_->FirstColumnOf(d_->YearOfMonth(month), month) + day - 1;
     const TRect band =
         geometry.CellBand(geometry.CellOrigin(geometry.BlockOrigin(month), slot % 7, slot / 7));
     const int left = geometry.MirroredLeft(Wrap16(band.Left), Wrap16(band.Right - band.Left));

@@ -128,17 +128,15 @@ void TVkYearCalPrivate::ChangeSelection(TDateRange range) {
     if (SelectionMode == TSelectionMode::None) {
         return;  // nothing of it is drawn
     }
-    // The days of Year whose state changed.
+    // The shown days whose state changed.
     const auto inRange = [](TDateRange r, TDateTime day) {
         return r.First != 0 && day >= r.First && day <= r.Last;
     };
     std::vector<TDateTime> changed;
-    if (DaysInMonthOfYear(1) != 0) {
-        const TDateTime last = EncodeDate(Year, 12, 31);
-        for (TDateTime day = EncodeDate(Year, 1, 1); day <= last; ++day) {
-            if (inRange(before, day) != inRange(range, day)) {
-                changed.push_back(day);
-            }
+    const auto [first, last] = ShownDays();
+    for (TDateTime day = first; day <= last; ++day) {
+        if (inRange(before, day) != inRange(range, day)) {
+            changed.push_back(day);
         }
     }
     if (changed.empty()) {

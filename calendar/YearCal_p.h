@@ -39,6 +39,11 @@ public:
     YearCalGeometry GeometryFor(QSize digit) const;
     // The "8" of the calendar's font as the next paint will measure it.
     QSize MeasuredDigit() const;
+    // The year month m (1..12) is shown in: Year from FirstMonth on, the next year for the
+    // months before it.
+    int YearOfMonth(int month) const { return month >= FirstMonth ? Year : Year + 1; }
+    // The first and last day shown within 1..9999; first after last where none is.
+    std::pair<TDateTime, TDateTime> ShownDays() const;
     // Where the month's first day stands among the day columns (0 = the first column).
     int FirstColumnOf(int year, int month) const;
     bool IsSelected(TDateTime day) const {
@@ -58,14 +63,14 @@ public:
     // After a key moved the keyboard's day from `from`: in Single the day is selected; in
     // Range, with Shift (`extend`), the selection grows from where Shift began.
     void SelectByKey(TDateTime from, bool extend);
-    // Draws one day of Year as the paint does, over its number box, outside a paint.
+    // Draws one shown day as the paint does, over its number box, outside a paint.
     void RedrawDay(TDateTime day);
     // Whether the day lies within MinDate..MaxDate.
     bool Allows(TDateTime day) const {
         return (MinDate == 0 || day >= MinDate) && (MaxDate == 0 || day <= MaxDate);
     }
-    // The first and last day of Year that may be picked; first after last where none
-    // may, or where Year has no days.
+    // The first and last shown day that may be picked; first after last where none may,
+    // or where nothing is shown.
     std::pair<TDateTime, TDateTime> PickableDays() const;
     // Takes a bound as MinDate and MaxDate keep it; false for a refused one.
     static bool WholeBound(TDateTime value, TDateTime& bound);
@@ -89,8 +94,8 @@ public:
     // filled with the background first.
     void DrawDay(const YearCalGeometry& geometry, TPoint block, int month, int day, int firstColumn,
                  TDateTime date, bool clear);
-    // The marks covering a day of Year (indexes into Marks, in their order); none for
-    // other days.
+    // The marks covering a shown day (indexes into Marks, in their order); none for other
+    // days.
     std::span<const std::uint32_t> MarksOfDay(TDateTime day);
     // Makes a mark as the calendar keeps it: whole days, first before last; false for a
     // refused date.
@@ -102,7 +107,7 @@ public:
     // The day under a point, as DateAt gives it.
     TDateTime DayAt(QPoint point) const;
     void DrawFocusRect();
-    // Moves the keyboard's day to the date, kept within Year.
+    // Moves the keyboard's day to the date, kept within the shown days.
     void MoveFocus(TDateTime date);
     // Tells assistive technology that names or places of the days may have changed.
     void AnnounceLayout();
@@ -112,8 +117,8 @@ public:
     }
     bool PicksDates() const;
 
-    // Days as assistive technology and the keyboard reach them; a month and day outside
-    // Year's calendar, or a Year outside 1..9999, have no place.
+    // Days as assistive technology and the keyboard reach them; a month whose year is
+    // outside 1..9999 has none.
     int DaysInMonthOfYear(int month) const;
     // Whether the last paint drew the day in CurDayColor.
     bool IsToday(int month, int day) const;
@@ -186,6 +191,7 @@ public:
     TColor SelectionColor = clHighlight;
     TColor SelectionTextColor = clHighlightText;
     TVkYearCal::TDateRange Selection;
+    int FirstMonth = 1;
     // The day a range grows from: the first-pressed day, or where Shift+arrows started.
     TDateTime Anchor = 0;
     // The selection before the press that is selecting, for Escape; set from that press
@@ -194,10 +200,10 @@ public:
     std::unique_ptr<QObject> EscapeWatch;
     // A range is being grown with Shift and the keyboard; Space or Enter ends it.
     bool KeySelecting = false;
-    // The marks of each day of one year, rebuilt when the marks or the year change, so a
+    // The marks of each shown day, rebuilt when the marks or the shown days change, so a
     // paint does not walk the marks.
     YearCalDayMarks DayMarks;
-    std::int16_t MarkedYear = 0;
+    std::pair<TDateTime, TDateTime> MarkedDays{1, 0};
     bool MarksChanged = true;
     // The day under the pointer as last told by OnDayHover, and how many listen to it.
     TDateTime HoveredDay = 0;
@@ -205,7 +211,7 @@ public:
     // The keyboard's day; 0 until a day is picked or moved to.
     TDateTime KeyboardDay = 0;
     // What assistive technology was last told of the layout.
-    std::array<int, 14> AnnouncedLayout{};
+    std::array<int, 15> AnnouncedLayout{};
     // Whether the last press computed a date, and whether the last left press drew the
     // outline that its release removes; a press that failed or was ignored draws none.
     bool PressPlaced = false;

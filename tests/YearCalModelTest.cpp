@@ -222,7 +222,8 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
                                    "DisabledColor",
                                    "SelectionMode",
                                    "SelectionColor",
-                                   "SelectionTextColor"};
+                                   "SelectionTextColor",
+                                   "FirstMonth"};
     EXPECT_EQ(PublishedProperties(calendar), published);
 
     const QStringList always = {"Name",       "Left",         "Top",          "Width",
@@ -251,6 +252,7 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
     calendar.SetSelectionMode(TVkYearCal::TSelectionMode::Range);
     calendar.SetSelectionColor(clNavy);
     calendar.SetSelectionTextColor(clYellow);
+    calendar.SetFirstMonth(9);
     const QStringList changed = {"Name",
                                  "Left",
                                  "Top",
@@ -284,7 +286,8 @@ TEST(YearCalModel, PublishesItsPropertiesInOrderAndStoresWhatDiffersFromDefaults
                                  "DisabledColor",
                                  "SelectionMode",
                                  "SelectionColor",
-                                 "SelectionTextColor"};
+                                 "SelectionTextColor",
+                                 "FirstMonth"};
     EXPECT_EQ(StoredProperties(calendar), changed);
 }
 
@@ -481,6 +484,7 @@ TEST(YearCalModel, EveryPublishedPropertyTellsEachChangeOnceAndNothingElse) {
          QVariant::fromValue(static_cast<TVkYearCal::TSelectionMode>(3))},
         {"SelectionColor", int(clNavy), {}},
         {"SelectionTextColor", int(clYellow), {}},
+        {"FirstMonth", 9, 13},
     };
     const QStringList published = PublishedProperties(TVkYearCal());
     QStringList tested;
