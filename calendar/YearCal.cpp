@@ -318,6 +318,11 @@ void TVkYearCal::SetFirstMonth(int value) {
         &TVkYearCal::FirstMonthChanged);
 }
 
+TVkYearCal::TDateRange TVkYearCal::ShownDays() const {
+    const auto [first, last] = d_->ShownDays();
+    return first <= last ? TDateRange{first, last} : TDateRange{};
+}
+
 bool TVkYearCal::MarkDays(TDateTime first, TDateTime last, TColor color, const QString& name,
                           const QString& details) {
     TDayMark mark(first, last, color, name, details);

@@ -181,6 +181,9 @@ public:
     void SetSelectionTextColor(TColor value);
     int FirstMonth() const;
     void SetFirstMonth(int value);
+    // The first and last day drawn: the twelve months from FirstMonth of Year, within the
+    // years 1 to 9999; {0, 0} where none is.
+    TDateRange ShownDays() const;
     // The selected days, painted on SelectionColor with their numbers in
     // SelectionTextColor while SelectionMode is not None. Set from the program (in either
     // order; a date not within 1..9999 is dropped) it repaints at once and fires nothing.

@@ -38,7 +38,7 @@ protected:
             file.write(contents);
             paths << file.fileName();
         }
-        return ReadEventFiles(paths, year, QTimeZone(zone));
+        return ReadEventFiles(paths, DateSpan::OfYear(year), QTimeZone(zone));
     }
     QString Path(const QString& name) const { return directory_.filePath(name); }
 
@@ -327,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
 
 TEST_F(EventFilesTest, AFileThatCannotBeReadIsNamed) {
-    const EventMarks read = ReadEventFiles({Path("missing.csv")}, 2027, QTimeZone("UTC"));
+    const EventMarks read =
+        ReadEventFiles({Path("missing.csv")}, DateSpan::OfYear(2027), QTimeZone("UTC"));
     EXPECT_EQ(read.Error,
               QStringLiteral("cannot read %1: No such file or directory").arg(Path("missing.csv")));
 }

@@ -34,6 +34,7 @@
 #include "EventFiles.h"
 #include "ExportOptions.h"
 #include "ExportWriter.h"
+#include "LegendEntries.h"
 #include "Unit1.h"
 #include "YearCal_p.h"
 
@@ -322,6 +323,22 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(c.MaxDate(), EncodeDate(2030, 3, 20));
                        EXPECT_EQ(c.DisabledColor(), clLime);
                    }},
+        // Twelve months from any month, and days drawn as selected.
+        OptionCase{"PeriodAndSelection",
+                   {"--first-month", "9", "--selection", "2027-12-30..2028-01-02",
+                    "--selection-color", "lime", "--selection-text-color", "navy", "y.png"},
+                   [](Cal c, Job) {
+                       EXPECT_EQ(c.FirstMonth(), 9);
+                       EXPECT_EQ(c.SelectionMode(), TVkYearCal::TSelectionMode::Range);
+                       EXPECT_EQ(c.SelectedRange(),
+                                 (TVkYearCal::TDateRange{EncodeDate(2027, 12, 30),
+                                                         EncodeDate(2028, 1, 2)}));
+                       EXPECT_EQ(c.SelectionColor(), clLime);
+                       EXPECT_EQ(c.SelectionTextColor(), clNavy);
+                   }},
+        OptionCase{"SelectionOfOneDayThenNone",
+                   {"--selection", "2027-05-01", "--selection", "none", "y.png"},
+                   [](Cal c, Job) { EXPECT_EQ(c.SelectedRange(), TVkYearCal::TDateRange{}); }},
         OptionCase{"FileAfterDoubleDash",
                    {"--", "--odd.svg"},
                    [](Cal, Job job) { EXPECT_EQ(job.Output, "--odd.svg"); }}),
@@ -987,6 +1004,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"MinDateAfterMaxDate",
                  {"--max-date", "2027-03-01", "--min-date", "2027-03-02", "keep.png"},
                  "--min-date 2027-03-02: lies after --max-date 2027-03-01"},
+        BadInput{"FirstMonth13",
+                 {"--first-month", "13", "keep.png"},
+                 "--first-month 13: accepted values are 1 to 12"},
+        BadInput{"SelectionNoSuchDay",
+                 {"--selection", "2027-02-01..2027-02-29", "keep.png"},
+                 "--selection 2027-02-01..2027-02-29: accepted values are YYYY-MM-DD[..YYYY-MM-DD] "
+                 "with dates of the years 0001 to 9999, and none"},
         BadInput{"LocaleUnknown",
                  {"--locale", "xx_YY", "keep.png"},
                  "--locale xx_YY: accepted values are locale names such as en_US, de_DE or "
@@ -1152,6 +1176,36 @@ TEST_F(ExportEventsTest, AreReadForTheFinalYearUnderTheCommandLinesMarks) {
               (std::vector<Mark>{
                   {EncodeDate(2028, 5, 1), EncodeDate(2028, 5, 2), MarkPalette()[0], "May Days"},
                   {EncodeDate(2028, 5, 2), EncodeDate(2028, 5, 2), clRed}}));
+}
+
+// Twelve months from September take the events of both years they show, and the legend
+// and the PDF's heading name those years.
+TEST_F(ExportEventsTest, AreReadForTheMonthsShownFromAnyFirstMonth) {
+    TVkYearCal calendar;
+    ApplyStoredLook(calendar, 2030);
+    ParsedArguments parsed = ParseExportArguments(
+        QStringList({"--year", "2026", "--events", Path("planner.ics"), "y.png"}), calendar);
+    ASSERT_EQ(parsed.What, ParsedArguments::Action::Export) << parsed.Error.toStdString();
+    EXPECT_TRUE(calendar.Marks().empty());
+    parsed = ParseExportArguments(QStringList({"--year", "2026", "--first-month", "9", "--events",
+                                               Path("planner.ics"), "y.png"}),
+                                  calendar);
+    ASSERT_EQ(parsed.What, ParsedArguments::Action::Export) << parsed.Error.toStdString();
+    QStringList legend;
+    for (const LegendEntry& entry : LegendEntries(calendar)) {
+        legend << entry.Name << entry.Dates;
+    }
+    EXPECT_EQ(legend,
+              QStringList({"Carnaval", "8–9 Fev 2027", "Férias", "20 Jul 2027 – 14 Ago 2027"}));
+
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty()) {
+        GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
+    }
+    Finished run = RunExport({"--year", "2026", "--first-month", "9", "year.pdf"}, Path("."));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = RunProgram(pdftotext, {"-raw", Path("year.pdf"), "-"}, Path("."));
+    EXPECT_TRUE(run.out.startsWith("2026–2027")) << run.out.left(40).toStdString();
 }
 
 // A file that cannot be read, or a bad line in one, fails before anything is written.

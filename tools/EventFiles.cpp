@@ -53,7 +53,7 @@ bool IsHeader(const QStringList& fields) {
     return true;
 }
 
-FileEvents ReadCsvEvents(const QByteArray& contents, int year) {
+FileEvents ReadCsvEvents(const QByteArray& contents, DateSpan shown) {
     FileEvents failure;
     const std::optional<QString> text = Utf8Text(contents, failure);
     if (!text) {
@@ -96,7 +96,7 @@ FileEvents ReadCsvEvents(const QByteArray& contents, int year) {
             }
         }
         event.Details = fields.value(4);
-        if (event.First <= QDate(year, 12, 31) && event.Last >= QDate(year, 1, 1)) {
+        if (shown.Touches(event.First, event.Last)) {
             read.Events.push_back(event);
         }
     }
@@ -104,7 +104,8 @@ FileEvents ReadCsvEvents(const QByteArray& contents, int year) {
 }
 
 // One file's marks, or the error naming it.
-FileEvents ReadEventFile(const QString& path, int year, const QTimeZone& local, QString& error) {
+FileEvents ReadEventFile(const QString& path, DateSpan shown, const QTimeZone& local,
+                         QString& error) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("ics") && suffix != QLatin1String("csv")) {
         error = QStringLiteral("%1: unknown events file type; the name must end in .ics or .csv")
@@ -126,8 +127,8 @@ FileEvents ReadEventFile(const QString& path, int year, const QTimeZone& local, 
         error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return {};
     }
-    FileEvents read = suffix == QLatin1String("ics") ? ReadICalendar(contents, year, local)
-                                                     : ReadCsvEvents(contents, year);
+    FileEvents read = suffix == QLatin1String("ics") ? ReadICalendar(contents, shown, local)
+                                                     : ReadCsvEvents(contents, shown);
     if (!read.Error.isEmpty()) {
         error = QStringLiteral("%1:%2: %3").arg(path).arg(read.ErrorLine).arg(read.Error);
     }
@@ -158,11 +159,11 @@ const std::vector<TColor>& MarkPalette() {
     return palette;
 }
 
-EventMarks ReadEventFiles(const QStringList& paths, int year, const QTimeZone& local) {
+EventMarks ReadEventFiles(const QStringList& paths, DateSpan shown, const QTimeZone& local) {
     EventMarks result;
     QHash<QString, TColor> byName;
     for (const QString& path : paths) {
-        const FileEvents read = ReadEventFile(path, year, local, result.Error);
+        const FileEvents read = ReadEventFile(path, shown, local, result.Error);
         if (!result.Error.isEmpty()) {
             result.Marks.clear();
             return result;

@@ -5,9 +5,10 @@
 #include <QTimeZone>
 #include <vector>
 
+#include "FileEvent.h"
 #include "YearCal.h"
 
-// Marks read from events files, as --events takes them, for one year: iCalendar files
+// Marks read from events files, as --events takes them, for the days shown: iCalendar files
 // (.ics, see ICalendarEvents.h) and CSV files (.csv) of records
 //
 //     first,last,name[,color[,details]]
@@ -15,7 +16,7 @@
 // with dates YYYY-MM-DD (both included), CSS colour names or #rrggbb, an optional header
 // row naming those columns, and fields quoted as RFC 4180 has them. A mark without a
 // colour takes the next of a palette of light colours, one per distinct name, so that the
-// calendar's black digits stay readable on it. Only marks touching the year are kept, in
+// calendar's black digits stay readable on it. Only marks touching the days are kept, in
 // the order the files give them.
 struct EventMarks {
     std::vector<TVkYearCal::TDayMark> Marks;
@@ -23,7 +24,7 @@ struct EventMarks {
     // contents, the line ("holidays.csv:4: ...").
     QString Error;
 };
-EventMarks ReadEventFiles(const QStringList& paths, int year, const QTimeZone& local);
+EventMarks ReadEventFiles(const QStringList& paths, DateSpan shown, const QTimeZone& local);
 
 // The palette's colours, in the order names take them.
 const std::vector<TColor>& MarkPalette();

@@ -167,12 +167,13 @@ QString Accepted(const QString& what) {
     return QStringLiteral("accepted values are %1").arg(what);
 }
 
-// Properties that say nothing about the picture, or have options of their own (Font).
+// Properties that say nothing about the picture, or have options of their own (Font;
+// SelectionMode, which --selection sets).
 constexpr const char* kNotOptions[] = {
-    "Enabled", "Visible", "ShowHint", "KeyboardNavigation",
-    "Name",    "Tag",     "Left",     "Top",
-    "Width",   "Height",  "Cursor",   "Hint",
-    "Font",
+    "Enabled", "Visible",       "ShowHint", "KeyboardNavigation",
+    "Name",    "Tag",           "Left",     "Top",
+    "Width",   "Height",        "Cursor",   "Hint",
+    "Font",    "SelectionMode",
 };
 
 // What a property's option says: its help (for a boolean, of the flag that sets it, then
@@ -217,6 +218,12 @@ constexpr PropertyText kPropertyTexts[] = {
     {"MaxDate", "days after it are drawn in the disabled colour, as days that cannot be picked",
      nullptr, nullptr},
     {"DisabledColor", "the day numbers outside --min-date..--max-date", nullptr, nullptr},
+    {"SelectionColor", "the background of the days of --selection", nullptr, nullptr},
+    {"SelectionTextColor", "the day numbers of --selection", nullptr, nullptr},
+    {"FirstMonth",
+     "the month of the first block, 1 to 12: the twelve months from it in --year on, a school "
+     "year from 9",
+     nullptr, "1 to 12"},
 };
 
 const PropertyText* TextOf(const char* property) {
@@ -565,6 +572,26 @@ std::optional<QString> ApplyMark(Context& context, const QString& value) {
     return std::nullopt;
 }
 
+// FIRST[..LAST], drawn as the calendar draws a selection; none for no selection.
+std::optional<QString> ApplySelection(Context& context, const QString& value) {
+    TVkYearCal& calendar = context.calendar;
+    if (value.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
+        calendar.ClearSelection();
+        return std::nullopt;
+    }
+    const qsizetype dots = value.indexOf(QLatin1String(".."));
+    const std::optional<TDateTime> first = ParseDate(dots < 0 ? value : value.left(dots));
+    const std::optional<TDateTime> last = dots < 0 ? first : ParseDate(value.mid(dots + 2));
+    if (!first || !last) {
+        return Accepted(
+            QStringLiteral("YYYY-MM-DD[..YYYY-MM-DD] with dates of the years 0001 to 9999, and "
+                           "none"));
+    }
+    calendar.SetSelectionMode(TVkYearCal::TSelectionMode::Range);
+    calendar.SetSelectedRange(*first, *last);
+    return std::nullopt;
+}
+
 // Below a quarter even the smallest calendar's picture may round to no pixels at all.
 constexpr qreal kSmallestScale = 0.25;
 constexpr qreal kLargestScale = 16;
@@ -684,9 +711,14 @@ std::vector<Option> OptionsFor(const QMetaObject& meta) {
          },
          std::nullopt});
     options.push_back(flag("legend",
-                           "under the calendar, a legend of the marks touching the year: colour, "
-                           "name and dates",
+                           "under the calendar, a legend of the marks touching the months shown: "
+                           "colour, name and dates",
                            false, [](ExportJob& job) { job.Legend = true; }));
+    options.push_back(
+        {QtOption(QStringLiteral("selection"),
+                  QStringLiteral("draw these days as selected, in the selection colours"),
+                  QStringLiteral("YYYY-MM-DD[..YYYY-MM-DD]|none")),
+         Always(QStringLiteral("none")), ApplySelection, std::nullopt});
     options.push_back({QtOption(QStringLiteral("today"),
                                 QStringLiteral("the day marked in the current-day colour, or none"),
                                 QStringLiteral("YYYY-MM-DD|none")),
@@ -946,9 +978,12 @@ ParsedArguments Parse(const QStringList& arguments, const QByteArrayList* bytes,
         }
     }
     if (!parsed.Job.EventFiles.isEmpty()) {
-        // Read once the year is known, whichever option came first; --mark's marks stay on top.
+        // Read once the days shown are known, whichever option came first; --mark's marks stay
+        // on top.
+        const TVkYearCal::TDateRange shown = calendar.ShownDays();
         EventMarks events =
-            ReadEventFiles(parsed.Job.EventFiles, calendar.Year(), QTimeZone::systemTimeZone());
+            ReadEventFiles(parsed.Job.EventFiles, {ToQDate(shown.First), ToQDate(shown.Last)},
+                           QTimeZone::systemTimeZone());
         if (!events.Error.isEmpty()) {
             return Failed(events.Error);
         }

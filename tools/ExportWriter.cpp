@@ -41,10 +41,17 @@ struct Heading {
     int height = 0;
 };
 
+// The year shown, or both years where the months shown run into the next one.
+QString YearsShown(const TVkYearCal& calendar) {
+    const QString year = QString::number(calendar.Year());
+    return calendar.FirstMonth() == 1 ? year
+                                      : year + QChar(0x2013) + QString::number(calendar.Year() + 1);
+}
+
 Heading HeadingFor(const TVkYearCal& calendar, const ExportJob& job) {
     Heading heading;
-    heading.text = job.Title.value_or(
-        job.Format == ExportFormat::Pdf ? QString::number(calendar.Year()) : QString());
+    heading.text =
+        job.Title.value_or(job.Format == ExportFormat::Pdf ? YearsShown(calendar) : QString());
     if (heading.text.isEmpty()) {
         return heading;
     }
@@ -61,7 +68,7 @@ Heading HeadingFor(const TVkYearCal& calendar, const ExportJob& job) {
     return heading;
 }
 
-// The legend under the calendar: the marks touching the year in as many columns as the
+// The legend under the calendar: the marks touching the months shown in as many columns as the
 // calendar's width holds, filled down first, in the calendar's font and colours. Each
 // entry is a swatch of the mark's colour framed in the text colour, the name (shortened
 // with an ellipsis where a column is too narrow) and the dates.
@@ -281,7 +288,7 @@ QByteArray Svg(TVkYearCal& calendar, const Heading& heading, const Legend& legen
     generator.setResolution(yearcal::kScreenPixelsPerInch);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(heading.text.isEmpty() ? QString::number(calendar.Year()) : heading.text);
+    generator.setTitle(heading.text.isEmpty() ? YearsShown(calendar) : heading.text);
     QPainter painter(&generator);
     if (!heading.text.isEmpty() || legend.height > 0) {
         // One picture, as the PNG is.
@@ -300,7 +307,7 @@ QByteArray Pdf(TVkYearCal& calendar, const Heading& heading, const Legend& legen
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("yearcal-export"));
-    writer.setTitle(heading.text.isEmpty() ? QString::number(calendar.Year()) : heading.text);
+    writer.setTitle(heading.text.isEmpty() ? YearsShown(calendar) : heading.text);
     writer.setPageLayout(QPageLayout(QPageSize(job.Page), job.Orientation,
                                      QMarginsF(kPageMarginMillimetres, kPageMarginMillimetres,
                                                kPageMarginMillimetres, kPageMarginMillimetres),

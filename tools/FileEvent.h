@@ -18,6 +18,16 @@ struct FileEvent {
     friend bool operator==(const FileEvent&, const FileEvent&) = default;
 };
 
+// The days a calendar shows, both included: an events file gives the marks touching them.
+struct DateSpan {
+    QDate First;
+    QDate Last;
+    static DateSpan OfYear(int year) { return {QDate(year, 1, 1), QDate(year, 12, 31)}; }
+    bool Touches(const QDate& first, const QDate& last) const {
+        return first <= Last && last >= First;
+    }
+};
+
 // The marks of one file, or why it cannot be read: Error, at ErrorLine (from 1).
 struct FileEvents {
     std::vector<FileEvent> Events;

@@ -356,13 +356,13 @@ std::pair<QDate, QDate> LocalDates(const Occurrence& occurrence, const QTimeZone
 // What reading an event needs besides the event.
 struct EventContext {
     icalcomponent* calendar;
-    int year;
+    DateSpan shown;
     const QTimeZone& local;
     // The occurrences moved elsewhere (RECURRENCE-ID), by UID.
     const QHash<QByteArray, std::vector<icaltimetype>>& moved;
 };
 
-// One VEVENT's marks: one for each occurrence touching the year.
+// One VEVENT's marks: one for each occurrence touching the days shown.
 class EventReader {
 public:
     EventReader(icalcomponent* event, const ComponentLines& lines, const EventContext& context)
@@ -397,8 +397,7 @@ public:
         std::set<std::pair<QDate, QDate>> marked;
         for (const Occurrence& occurrence : occurrences) {
             const auto [first, last] = LocalDates(occurrence, context_.local);
-            if (first <= QDate(context_.year, 12, 31) && last >= QDate(context_.year, 1, 1) &&
-                marked.emplace(first, last).second) {
+            if (context_.shown.Touches(first, last) && marked.emplace(first, last).second) {
                 mark.First = first;
                 mark.Last = last;
                 events.push_back(mark);
@@ -485,7 +484,7 @@ private:
         return true;
     }
 
-    // DTSTART, the RRULEs' occurrences up to the end of the year and the RDATEs; an RDATE
+    // DTSTART, the RRULEs' occurrences up to the last day shown and the RDATEs; an RDATE
     // PERIOD keeps its own end.
     bool Occurrences(const icaltimetype& start, std::vector<Occurrence>& occurrences) {
         Add(start, occurrences);
@@ -538,11 +537,11 @@ private:
         if (!iterator) {
             return Fail(ICAL_RRULE_PROPERTY, QStringLiteral("an RRULE libical cannot expand"));
         }
-        // Occurrences starting after the first days of the next year touch this year in
-        // no zone, nor do those ending long before it.
-        const QDate after = QDate(context_.year + 1, 1, 2);
+        // Occurrences starting a day after the last day shown touch the days shown in no
+        // zone, nor do those ending long before them.
+        const QDate after = context_.shown.Last.addDays(2);
         const QDate before =
-            QDate(context_.year, 1, 1).addDays(-(icaldurationtype_as_int(length_) / 86400 + 2));
+            context_.shown.First.addDays(-(icaldurationtype_as_int(length_) / 86400 + 2));
         for (int step = 0;; ++step) {
             const icaltimetype next = icalrecur_iterator_next(iterator.get());
             if (icaltime_is_null_time(next) || DateOf(next) > after) {
@@ -552,7 +551,7 @@ private:
                 return Fail(ICAL_RRULE_PROPERTY,
                             QStringLiteral("an RRULE repeating more than %1 times before %2 ends")
                                 .arg(kMostRuleSteps)
-                                .arg(context_.year));
+                                .arg(context_.shown.Last.year()));
             }
             if (DateOf(next) >= before) {
                 Add(next, occurrences);
@@ -570,7 +569,7 @@ private:
 
 }  // namespace
 
-FileEvents ReadICalendar(const QByteArray& contents, int year, const QTimeZone& local) {
+FileEvents ReadICalendar(const QByteArray& contents, DateSpan shown, const QTimeZone& local) {
     const NonFatalErrors nonFatal;
     FileEvents read;
     const auto failed = [&read](const LineError& error) {
@@ -602,7 +601,7 @@ FileEvents ReadICalendar(const QByteArray& contents, int year, const QTimeZone& 
             }
             moved[icalcomponent_get_uid(event)].push_back(*time);
         }
-        const EventContext context{calendar.component, year, local, moved};
+        const EventContext context{calendar.component, shown, local, moved};
         for (const auto& [event, lines] : calendar.events) {
             if ((error = EventReader(event, *lines, context).Read(read.Events))) {
                 return failed(*error);

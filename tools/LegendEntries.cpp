@@ -40,7 +40,8 @@ QString Day(const TVkYearCal& calendar, const QDate& date, bool withYear) {
 }  // namespace
 
 QString LegendDates(const TVkYearCal& calendar, const QDate& first, const QDate& last) {
-    const bool withYears = first.year() != calendar.Year() || last.year() != calendar.Year();
+    const bool withYears = first.year() != calendar.Year() || last.year() != calendar.Year() ||
+                           calendar.FirstMonth() != 1;
     if (first == last) {
         return Day(calendar, first, withYears);
     }
@@ -57,14 +58,12 @@ std::vector<LegendEntry> LegendEntries(const TVkYearCal& calendar) {
         QDate last;
         LegendEntry entry;
     };
-    const QDate january1(calendar.Year(), 1, 1);
-    const QDate december31(calendar.Year(), 12, 31);
+    const TVkYearCal::TDateRange shown = calendar.ShownDays();
     std::vector<Dated> dated;
     for (const TVkYearCal::TDayMark& mark : calendar.Marks()) {
-        // MarkDays takes its dates in either order.
-        const QDate first = ToQDate(std::min(mark.First, mark.Last));
-        const QDate last = ToQDate(std::max(mark.First, mark.Last));
-        if (first <= december31 && last >= january1) {
+        const QDate first = ToQDate(mark.First);
+        const QDate last = ToQDate(mark.Last);
+        if (shown.First != 0 && mark.First <= shown.Last && mark.Last >= shown.First) {
             dated.push_back({first, last, {mark.Color, mark.Name, {}}});
         }
     }
