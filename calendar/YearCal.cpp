@@ -496,13 +496,15 @@ std::span<const std::uint32_t> TVkYearCalPrivate::MarksOfDay(TDateTime day) {
     if (Marks.empty()) {
         return {};
     }
-    const std::pair<TDateTime, TDateTime> shown = ShownDays();
-    if (shown.first > shown.second) {
-        return {};
-    }
-    if (MarksChanged || MarkedDays != shown) {
-        DayMarks.Build(Marks, shown.first, shown.second);
-        MarkedDays = shown;
+    // Asked for every day of a paint: the shown days are worked out only when they change.
+    const std::pair<int, int> period{Year, FirstMonth};
+    if (MarksChanged || MarkedPeriod != period) {
+        const auto [first, last] = ShownDays();
+        if (first > last) {
+            return {};
+        }
+        DayMarks.Build(Marks, first, last);
+        MarkedPeriod = period;
         MarksChanged = false;
     }
     return DayMarks.On(day);

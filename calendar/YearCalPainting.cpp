@@ -173,16 +173,16 @@ void TVkYearCalPrivate::DrawMarkedDay(TPoint box, std::int16_t numberLeft, const
             canvas.Brush().Color = Marks[marks.back()].Color;
             canvas.TextOut(numberLeft, box.Y, number);
             break;
-        case TVkYearCal::TMarkStyle::Stripes:
+        case TVkYearCal::TMarkStyle::Stripes: {
+            std::array<TColor, 4> bands{};
             for (int i = 0; i < count; ++i) {
-                canvas.Brush().Color = ShownMarkColor(marks, i, count);
-                canvas.FillRect({box.X, box.Y + RowHeight * i / count, right,
-                                 box.Y + RowHeight * (i + 1) / count});
+                bands[static_cast<size_t>(i)] = ShownMarkColor(marks, i, count);
             }
-            canvas.Brush().Style = bsClear;
-            canvas.TextOut(numberLeft, box.Y, number);
-            canvas.Brush().Style = bsSolid;
+            canvas.TextOutOnBands(numberLeft, box.Y, number,
+                                  {box.X, box.Y, right, box.Y + RowHeight},
+                                  std::span(bands).first(static_cast<size_t>(count)));
             break;
+        }
         case TVkYearCal::TMarkStyle::Underline:
             canvas.TextOut(numberLeft, box.Y, number);
             DrawMarkBars(box, marks);

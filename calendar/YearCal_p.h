@@ -200,10 +200,10 @@ public:
     std::unique_ptr<QObject> EscapeWatch;
     // A range is being grown with Shift and the keyboard; Space or Enter ends it.
     bool KeySelecting = false;
-    // The marks of each shown day, rebuilt when the marks or the shown days change, so a
+    // The marks of each shown day, rebuilt when the marks, Year or FirstMonth change, so a
     // paint does not walk the marks.
     YearCalDayMarks DayMarks;
-    std::pair<TDateTime, TDateTime> MarkedDays{1, 0};
+    std::pair<int, int> MarkedPeriod{0, 0};
     bool MarksChanged = true;
     // The day under the pointer as last told by OnDayHover, and how many listen to it.
     TDateTime HoveredDay = 0;

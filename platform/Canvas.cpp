@@ -50,6 +50,13 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     });
 }
 
+void TCanvas::TextOutOnBands(int x, int y, const QString& text, const TRect& box,
+                             std::span<const TColor> bands) {
+    WithDevice([&](DrawingDevice& device) {
+        device.TextOutOnBands(box, bands, {x, y}, text, font_.Description(), font_.Color());
+    });
+}
+
 void TCanvas::Polyline(std::span<const TPoint> points) {
     if (points.empty()) {
         return;

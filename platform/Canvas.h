@@ -36,6 +36,9 @@ public:
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     void TextOut(int x, int y, const QString& text);
+    // Text in the font's colour over horizontal bands of colour that fill `box`, top first.
+    void TextOutOnBands(int x, int y, const QString& text, const TRect& box,
+                        std::span<const TColor> bands);
     void Polyline(std::span<const TPoint> points);
     QSize TextExtent(const QString& text);
 

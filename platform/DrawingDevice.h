@@ -30,6 +30,20 @@ public:
     // there without one.
     virtual void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
                          std::optional<TColor> background) = 0;
+    // Bands of colour filling `box` from top to bottom, band i of n covering the rows from
+    // Top + height * i / n up to the next band's, then text over them without a background.
+    // A device may compose the two in one pass; this one fills and writes in turn.
+    virtual void TextOutOnBands(const TRect& box, std::span<const TColor> bands, TPoint at,
+                                const QString& text, const FontDescription& font, TColor color) {
+        const int n = static_cast<int>(bands.size());
+        for (int i = 0; i < n; ++i) {
+            const int height = box.Bottom - box.Top;
+            FillRect(
+                {box.Left, box.Top + height * i / n, box.Right, box.Top + height * (i + 1) / n},
+                bands[static_cast<size_t>(i)]);
+        }
+        TextOut(at, text, font, color, std::nullopt);
+    }
     // A line from each point to the next. As in the original system, the pen stays where it
     // was.
     virtual void Polyline(std::span<const TPoint> points, const TPen& pen) {

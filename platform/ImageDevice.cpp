@@ -253,15 +253,22 @@ QSize ImageDevice::TextExtent(const QString& text, const FontDescription& font) 
 }
 
 QRgb ImageDevice::Resolve(TColor color) {
+    const size_t slot = (static_cast<std::uint32_t>(color) * 2654435761u) >> 26;
+    const ResolvedColor& hinted = resolved_[foundAt_[slot]];
+    if (hinted.Known && hinted.Color == color) {
+        return hinted.Pixel;
+    }
     // A paint asks for the same few colours hundreds of times.
-    for (const ResolvedColor& known : resolved_) {
-        if (known.Known && known.Color == color) {
-            return known.Pixel;
+    for (size_t i = 0; i < resolved_.size(); ++i) {
+        if (resolved_[i].Known && resolved_[i].Color == color) {
+            foundAt_[slot] = static_cast<std::uint8_t>(i);
+            return resolved_[i].Pixel;
         }
     }
     const QRgb resolved = ToQColor(color, palette_).rgba();
     std::rotate(resolved_.rbegin(), resolved_.rbegin() + 1, resolved_.rend());
     resolved_.front() = {true, color, resolved};
+    foundAt_[slot] = 0;
     return resolved;
 }
 
@@ -304,9 +311,14 @@ void CopyShortRow(QRgb* to, const QRgb* from, int count) {
 void WriteRuns(const std::vector<ShapedText::Run>& runs, uchar* bits, qsizetype bytesPerLine,
                QPoint corner, QRgb ink) {
     for (const ShapedText::Run& run : runs) {
-        QRgb* row = reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(corner.y() + run.Y) *
-                                                       bytesPerLine);
-        std::fill_n(row + corner.x() + run.X, run.Length, ink);
+        QRgb* at = reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(corner.y() + run.Y) *
+                                                      bytesPerLine) +
+                   corner.x() + run.X;
+        // A glyph's runs are mostly a pixel or two: a plain loop, without a vector loop's
+        // set-up.
+        for (int i = 0; i < run.Length; ++i) {
+            at[i] = ink;
+        }
     }
 }
 
@@ -343,6 +355,52 @@ void ImageDevice::XorRect(const QRect& rect, QRgb pixel) {
             *at ^= pixel;
         }
     });
+}
+
+void ImageDevice::TextOutOnBands(const TRect& box, std::span<const TColor> bands, TPoint at,
+                                 const QString& text, const FontDescription& font, TColor color) {
+    // A striped day: its box's rows filled band by band and its number's runs written over
+    // them in one pass, where every pixel lies on the image and every colour is opaque.
+    constexpr size_t kMostBands = 8;
+    const QRgb ink = Resolve(color);
+    std::array<QRgb, kMostBands> papers{};
+    bool opaque = writable_ && qAlpha(ink) == 255 && !bands.empty() && bands.size() <= kMostBands &&
+                  box.Right > box.Left && box.Bottom > box.Top && Painter() != nullptr;
+    for (size_t i = 0; opaque && i < bands.size(); ++i) {
+        papers[i] = Resolve(bands[i]);
+        opaque = qAlpha(papers[i]) == 255;
+    }
+    const QRect device = DeviceRect(box.Left, box.Top, box.Right, box.Bottom);
+    if (!opaque || !OnImage(device)) {
+        DrawingDevice::TextOutOnBands(box, bands, at, text, font, color);
+        return;
+    }
+    CachedFont& entry = FontFor(font);
+    ShapedText& shaped = entry.Shaped(text);
+    if (!shaped.Rasterised) {
+        entry.Rasterise(text, shaped);
+    }
+    const QPoint corner(DeviceX(at.X), DeviceY(at.Y));
+    if (!shaped.Drawable || !OnImage(shaped.Ink.translated(corner))) {
+        DrawingDevice::TextOutOnBands(box, bands, at, text, font, color);
+        return;
+    }
+    Touch(QRect(QPoint(box.Left, box.Top), QPoint(box.Right - 1, box.Bottom - 1)));
+    if (drawn_ != nullptr) {
+        Touch(QRect(at.X, at.Y, shaped.Width, entry.Height) |
+              entry.Metrics.boundingRect(text).translated(at.X, at.Y + entry.Ascent));
+    }
+    const int n = static_cast<int>(bands.size());
+    const int height = box.Bottom - box.Top;
+    for (int i = 0; i < n; ++i) {
+        const int y0 = DeviceY(box.Top + height * i / n);
+        const int y1 = DeviceY(box.Top + height * (i + 1) / n);
+        for (int y = y0; y < y1; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * bytesPerLine_);
+            std::fill_n(row + device.left(), device.width(), papers[static_cast<size_t>(i)]);
+        }
+    }
+    WriteRuns(shaped.Runs, bits_, bytesPerLine_, corner, ink);
 }
 
 void ImageDevice::TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,

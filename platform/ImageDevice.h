@@ -41,6 +41,8 @@ public:
     ImageDevice& operator=(const ImageDevice&) = delete;
 
     void FillRect(const TRect& rect, TColor color) override;
+    void TextOutOnBands(const TRect& box, std::span<const TColor> bands, TPoint at,
+                        const QString& text, const FontDescription& font, TColor color) override;
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
                  std::optional<TColor> background) override;
     QSize TextExtent(const QString& text, const FontDescription& font) override;
@@ -121,4 +123,7 @@ private:
     };
     // The texts, background and lines of a paint, and the marks of a planner.
     std::array<ResolvedColor, 16> resolved_;
+    // Where each colour was last found among them, by a hash of the colour: a striped day
+    // asks for five colours in turn, which a scan from the front meets late.
+    std::array<std::uint8_t, 64> foundAt_{};
 };

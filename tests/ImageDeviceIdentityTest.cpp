@@ -132,107 +132,119 @@ TEST_P(ImageDeviceIdentity, PaintsTheSamePixelsAsPlainQPainterText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, ImageDeviceIdentity,
-    testing::Values(Look{"stored", [](TVkYearCal&) {}, {}, {}},
-                    Look{"styled, year in titles, white lines, clipped at both ends",
-                         [](TVkYearCal& c) {
-                             c.Font()->SetStyle(fsBold | fsItalic | fsUnderline | fsStrikeOut);
-                             c.Font()->SetHeight(-17);
-                             c.SetDisplayYear(true);
-                             c.SetLineColor(clWhite);
-                             c.SetNumColumns(3);
-                         },
-                         {37, 23},
-                         {500, 400}},
-                    Look{"system colours, odd gaps, six columns",
-                         [](TVkYearCal& c) {
-                             c.SetColor(clWindow);
-                             c.SetMonthColor(clBtnFace);
-                             c.SetSundayColor(clGreen);
-                             c.SetHorzDayGap(3);
-                             c.SetHorzMonthGap(1);
-                             c.SetVertDayGap(7);
-                             c.SetNumColumns(6);
-                         },
-                         {},
-                         {}},
-                    Look{"names wider than their months, negative origin",
-                         [](TVkYearCal& c) {
-                             c.Font()->SetName("DejaVu Serif");
-                             c.Font()->SetHeight(-26);
-                             c.SetHorzDayGap(1);
-                             c.SetNumColumns(2);
-                         },
-                         {-15, -9},
-                         {700, 500}},
-                    // At ratio 2 the reference is QPainter's own high-DPI drawing.
-                    Look{"stored, ratio 2", [](TVkYearCal&) {}, {}, {}, 2},
-                    Look{"marks, week numbers, Monday first, English, ratio 2",
-                         [](TVkYearCal& c) {
-                             c.SetLocale("en_US");
-                             c.SetFirstDayOfWeek(2);
-                             c.SetWeekNumbers(true);
-                             c.MarkDays(EncodeDate(1997, 3, 30), EncodeDate(1997, 4, 2), clYellow);
-                             c.MarkDays(EncodeDate(1997, 12, 25), EncodeDate(1997, 12, 25),
-                                        clWindowText);
-                         },
-                         {3, 5},
-                         {600, 300},
-                         2},
-                    Look{"marks and week numbers in a second font",
-                         [](TVkYearCal& c) {
-                             c.Font()->SetName("DejaVu Sans");
-                             c.Font()->SetHeight(-14);
-                             c.SetWeekNumbers(true);
-                             c.SetWeekNumberColor(clTeal);
-                             c.MarkDays(EncodeDate(1997, 6, 1), EncodeDate(1997, 6, 30), clAqua);
-                         },
-                         {},
-                         {}},
-                    // Day numbers in more colour pairs than a text keeps composed, and at
-                    // this size and ratio more composed texts than a font keeps.
-                    Look{"a day in many colour pairs, large font, ratio 2",
-                         [](TVkYearCal& c) {
-                             c.Font()->SetName("DejaVu Sans");
-                             c.Font()->SetHeight(-22);
-                             c.SetWeekNumbers(true);
-                             const TColor colours[] = {clRed,   clLime, clBlue, clFuchsia,
-                                                       clOlive, clNavy, clTeal, clMaroon};
-                             for (int month = 1; month <= 8; ++month) {
-                                 const TDateTime first = EncodeDate(1997, month, 1);
-                                 c.MarkDays(first, first + 3, colours[month - 1]);
-                             }
-                         },
-                         {},
-                         {},
-                         2},
-                    // Numbers over bands of overlapping marks: text without a background.
-                    Look{"overlapping marks in stripes and underlines, ratio 2",
-                         [](TVkYearCal& c) {
-                             c.Font()->SetName("DejaVu Sans");
-                             c.Font()->SetHeight(-14);
-                             c.SetMarkStyle(TVkYearCal::TMarkStyle::Stripes);
-                             c.MarkDays(EncodeDate(1997, 3, 3), EncodeDate(1997, 3, 20), clYellow);
-                             c.MarkDays(EncodeDate(1997, 3, 10), EncodeDate(1997, 4, 2), clAqua);
-                             c.MarkDays(EncodeDate(1997, 3, 12), EncodeDate(1997, 3, 14), clLime);
-                         },
-                         {},
-                         {},
-                         2},
-                    Look{"underlined marks",
-                         [](TVkYearCal& c) {
-                             c.SetMarkStyle(TVkYearCal::TMarkStyle::Underline);
-                             c.MarkDays(EncodeDate(1997, 3, 3), EncodeDate(1997, 3, 20), clRed);
-                             c.MarkDays(EncodeDate(1997, 3, 10), EncodeDate(1997, 4, 2), clBlue);
-                         },
-                         {},
-                         {}},
-                    Look{"a font too large to keep, drawn by QPainter",
-                         [](TVkYearCal& c) {
-                             c.Font()->SetSize(150);
-                             c.SetNumColumns(1);
-                         },
-                         {40, 0},
-                         {900, 700}}),
+    testing::Values(
+        Look{"stored", [](TVkYearCal&) {}, {}, {}},
+        Look{"styled, year in titles, white lines, clipped at both ends",
+             [](TVkYearCal& c) {
+                 c.Font()->SetStyle(fsBold | fsItalic | fsUnderline | fsStrikeOut);
+                 c.Font()->SetHeight(-17);
+                 c.SetDisplayYear(true);
+                 c.SetLineColor(clWhite);
+                 c.SetNumColumns(3);
+             },
+             {37, 23},
+             {500, 400}},
+        Look{"system colours, odd gaps, six columns",
+             [](TVkYearCal& c) {
+                 c.SetColor(clWindow);
+                 c.SetMonthColor(clBtnFace);
+                 c.SetSundayColor(clGreen);
+                 c.SetHorzDayGap(3);
+                 c.SetHorzMonthGap(1);
+                 c.SetVertDayGap(7);
+                 c.SetNumColumns(6);
+             },
+             {},
+             {}},
+        Look{"names wider than their months, negative origin",
+             [](TVkYearCal& c) {
+                 c.Font()->SetName("DejaVu Serif");
+                 c.Font()->SetHeight(-26);
+                 c.SetHorzDayGap(1);
+                 c.SetNumColumns(2);
+             },
+             {-15, -9},
+             {700, 500}},
+        // At ratio 2 the reference is QPainter's own high-DPI drawing.
+        Look{"stored, ratio 2", [](TVkYearCal&) {}, {}, {}, 2},
+        Look{"marks, week numbers, Monday first, English, ratio 2",
+             [](TVkYearCal& c) {
+                 c.SetLocale("en_US");
+                 c.SetFirstDayOfWeek(2);
+                 c.SetWeekNumbers(true);
+                 c.MarkDays(EncodeDate(1997, 3, 30), EncodeDate(1997, 4, 2), clYellow);
+                 c.MarkDays(EncodeDate(1997, 12, 25), EncodeDate(1997, 12, 25), clWindowText);
+             },
+             {3, 5},
+             {600, 300},
+             2},
+        Look{"marks and week numbers in a second font",
+             [](TVkYearCal& c) {
+                 c.Font()->SetName("DejaVu Sans");
+                 c.Font()->SetHeight(-14);
+                 c.SetWeekNumbers(true);
+                 c.SetWeekNumberColor(clTeal);
+                 c.MarkDays(EncodeDate(1997, 6, 1), EncodeDate(1997, 6, 30), clAqua);
+             },
+             {},
+             {}},
+        // Day numbers in more colour pairs than a text keeps composed, and at
+        // this size and ratio more composed texts than a font keeps.
+        Look{"a day in many colour pairs, large font, ratio 2",
+             [](TVkYearCal& c) {
+                 c.Font()->SetName("DejaVu Sans");
+                 c.Font()->SetHeight(-22);
+                 c.SetWeekNumbers(true);
+                 const TColor colours[] = {clRed,   clLime, clBlue, clFuchsia,
+                                           clOlive, clNavy, clTeal, clMaroon};
+                 for (int month = 1; month <= 8; ++month) {
+                     const TDateTime first = EncodeDate(1997, month, 1);
+                     c.MarkDays(first, first + 3, colours[month - 1]);
+                 }
+             },
+             {},
+             {},
+             2},
+        // Numbers over bands of overlapping marks: text without a background.
+        Look{"overlapping marks in stripes and underlines, ratio 2",
+             [](TVkYearCal& c) {
+                 c.Font()->SetName("DejaVu Sans");
+                 c.Font()->SetHeight(-14);
+                 c.SetMarkStyle(TVkYearCal::TMarkStyle::Stripes);
+                 c.MarkDays(EncodeDate(1997, 3, 3), EncodeDate(1997, 3, 20), clYellow);
+                 c.MarkDays(EncodeDate(1997, 3, 10), EncodeDate(1997, 4, 2), clAqua);
+                 c.MarkDays(EncodeDate(1997, 3, 12), EncodeDate(1997, 3, 14), clLime);
+             },
+             {},
+             {},
+             2},
+        // Striped days cut by the image's edges, which the device cannot compose in one
+        // pass, beside whole ones.
+        Look{"five marks on a day in stripes, clipped",
+             [](TVkYearCal& c) {
+                 c.SetMarkStyle(TVkYearCal::TMarkStyle::Stripes);
+                 const TColor colours[] = {clYellow, clAqua, clLime, clFuchsia, clSilver};
+                 for (int i = 0; i < 5; ++i) {
+                     c.MarkDays(EncodeDate(1997, 1, 1 + i), EncodeDate(1997, 12, 31), colours[i]);
+                 }
+             },
+             {40, 30},
+             {420, 200}},
+        Look{"underlined marks",
+             [](TVkYearCal& c) {
+                 c.SetMarkStyle(TVkYearCal::TMarkStyle::Underline);
+                 c.MarkDays(EncodeDate(1997, 3, 3), EncodeDate(1997, 3, 20), clRed);
+                 c.MarkDays(EncodeDate(1997, 3, 10), EncodeDate(1997, 4, 2), clBlue);
+             },
+             {},
+             {}},
+        Look{"a font too large to keep, drawn by QPainter",
+             [](TVkYearCal& c) {
+                 c.Font()->SetSize(150);
+                 c.SetNumColumns(1);
+             },
+             {40, 0},
+             {900, 700}}),
     [](const testing::TestParamInfo<Look>& info) { return std::to_string(info.index); });
 
 }  // namespace

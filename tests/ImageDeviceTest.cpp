@@ -324,6 +324,54 @@ TEST_P(ImageDeviceAtRatio, ExclusiveOrBracketHasEvenEdgesAndUndoesItself) {
     }
 }
 
+// Text over bands, composed in one pass, gives the pixels of the fills and the text drawn
+// in turn: two-digit and one-digit numbers, one to four bands, boxes on the image and cut
+// by its edges (which go the long way).
+TEST_P(ImageDeviceAtRatio, TextOnBandsIsTheFillsThenTheText) {
+    // The calls in turn, as every other device makes them.
+    class InTurn : public ImageDevice {
+    public:
+        using ImageDevice::ImageDevice;
+        void TextOutOnBands(const TRect& box, std::span<const TColor> bands, TPoint at,
+                            const QString& text, const FontDescription& font,
+                            TColor color) override {
+            DrawingDevice::TextOutOnBands(box, bands, at, text, font, color);
+        }
+    };
+    const TColor colours[] = {clYellow, clAqua, clLime, clFuchsia};
+    const FontDescription font{"Liberation Sans", -11, 0};
+    for (const int left : {2, 7, -5, 19}) {
+        for (const QString number : {QStringLiteral("28"), QStringLiteral("7")}) {
+            for (size_t bands = 1; bands <= 4; ++bands) {
+                SCOPED_TRACE(testing::Message() << number.toStdString() << " at " << left << " on "
+                                                << bands << " bands");
+                const TRect box{left, 4, left + 12, 4 + 13};
+                const TPoint at{number.size() == 1 ? left + 6 : left, 4};
+                const auto draw = [&](ImageDevice& device) {
+                    device.TextOutOnBands(box, std::span(colours).first(bands), at, number, font,
+                                          clRed);
+                };
+                QImage fused = Blank(Qt::white);
+                QImage inTurn = Blank(Qt::white);
+                QRect fusedArea, inTurnArea;
+                {
+                    ImageDevice device(&fused, QPoint(0, 0), QPalette());
+                    device.TrackDrawnArea(&fusedArea);
+                    draw(device);
+                }
+                {
+                    InTurn device(&inTurn, QPoint(0, 0), QPalette());
+                    device.TrackDrawnArea(&inTurnArea);
+                    draw(device);
+                }
+                EXPECT_EQ(fused, inTurn);
+                EXPECT_EQ(fusedArea, inTurnArea);
+                EXPECT_NE(fused, Blank(Qt::white));
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, ImageDeviceAtRatio,
                          testing::Values(RatioCase{1, 1}, RatioCase{1.25, 2}, RatioCase{1.5, 2},
                                          RatioCase{1.75, 2}, RatioCase{2, 2}, RatioCase{2.5, 3},
