@@ -33,6 +33,25 @@ bool AllOf(const QImage& image, const QRect& rect, QColor color) {
 
 const QColor kSilver(192, 192, 192);
 
+// The device pixels where the screen does not show the calendar's surface; the calendar
+// must stand at the window's corner.
+int ScreenDiffers(const ShownCalendar& shown) {
+    const auto* screen = dynamic_cast<const QImage*>(shown.window->backingStore()->paintDevice());
+    const QImage& surface = ControlPrivate(shown.calendar).Surface();
+    if (screen == nullptr || screen->width() < surface.width() ||
+        screen->height() < surface.height()) {
+        ADD_FAILURE() << "no screen image of the surface's size";
+        return -1;
+    }
+    int count = 0;
+    for (int y = 0; y < surface.height(); ++y) {
+        for (int x = 0; x < surface.width(); ++x) {
+            count += screen->pixel(x, y) != surface.pixel(x, y);
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 TEST(HighDpi, TheSurfaceHoldsTheDevicePixelsOfTheVisiblePart) {
@@ -147,23 +166,7 @@ TEST(HighDpi, TheScreenShowsAllOfTheOutline) {
     QObject::connect(shown.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
     shown.Settle();
     ASSERT_EQ(shown.calendar->pos(), QPoint(0, 0));
-    const auto differing = [&] {
-        const auto* screen =
-            dynamic_cast<const QImage*>(shown.window->backingStore()->paintDevice());
-        const QImage& surface = ControlPrivate(shown.calendar).Surface();
-        if (screen == nullptr || screen->width() < surface.width() ||
-            screen->height() < surface.height()) {
-            ADD_FAILURE() << "no screen image of the surface's size";
-            return -1;
-        }
-        int count = 0;
-        for (int y = 0; y < surface.height(); ++y) {
-            for (int x = 0; x < surface.width(); ++x) {
-                count += screen->pixel(x, y) != surface.pixel(x, y);
-            }
-        }
-        return count;
-    };
+    const auto differing = [&] { return ScreenDiffers(shown); };
     ASSERT_EQ(differing(), 0);
     const QImage before = ControlPrivate(shown.calendar).Surface().copy();
     const QRect band = shown.calendar->DayRect(1, 15);
@@ -172,6 +175,55 @@ TEST(HighDpi, TheScreenShowsAllOfTheOutline) {
     EXPECT_EQ(differing(), 0);
     QTest::mouseRelease(shown.window->windowHandle(), Qt::LeftButton, {}, band.center());
     EXPECT_EQ(differing(), 0);
+}
+
+// A drag redraws only the days whose selection changed, under the press outline: the
+// screen follows each move, the selected days' boxes are in the selection's colour to their
+// device pixels' edges, and after the release no pixel differs from a whole paint.
+TEST(HighDpi, ADragDrawsTheSelectionAsAWholePaintDoes) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    TVkYearCal& calendar = *shown.calendar;
+    calendar.SetToday(TVkYearCal::NoToday);
+    calendar.SetLineColor(clWhite);
+    calendar.SetSelectionMode(TVkYearCal::TSelectionMode::Range);
+    shown.Settle();
+    ASSERT_EQ(calendar.pos(), QPoint(0, 0));
+    const QColor highlight = ToQColor(clHighlight, calendar.palette());
+    const auto day = [](int month, int d) {
+        return EncodeDate(1997, static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(d));
+    };
+    // The device pixels of a day's number box, and its top-left one.
+    const auto box = [&](TDateTime date) {
+        const QRect band = calendar.DayRect(date);
+        return Device(shown, QRect(band.left() + calendar.HorzDayGap() / 2, band.top(),
+                                   2 * Private(calendar).DigitWidth, Private(calendar).RowHeight));
+    };
+    QWindow* window = shown.window->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, calendar.DayRect(day(3, 10)).center());
+    const struct {
+        QPoint to;
+        TDateTime selected, unselected;
+    } moves[] = {
+        {calendar.DayRect(day(4, 25)).center(), day(4, 20), day(4, 26)},
+        {calendar.DayRect(day(3, 5)).center(), day(3, 6), day(3, 11)},
+        {calendar.DayRect(day(3, 14)).center(), day(3, 13), day(3, 5)},
+    };
+    for (const auto& move : moves) {
+        QTest::mouseMove(window, move.to);
+        shown.Settle();
+        const QImage& surface = ControlPrivate(shown.calendar).Surface();
+        const QRect selected = box(move.selected);
+        EXPECT_EQ(surface.pixelColor(selected.topLeft()), highlight);
+        EXPECT_EQ(surface.pixelColor(selected.bottomRight()), highlight);
+        EXPECT_NE(surface.pixelColor(box(move.unselected).topLeft()), highlight);
+        EXPECT_EQ(ScreenDiffers(shown), 0);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, calendar.DayRect(day(3, 14)).center());
+    EXPECT_EQ(ScreenDiffers(shown), 0);
+    const QImage drawn = ControlPrivate(shown.calendar).Surface().copy();
+    calendar.Repaint();
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), drawn);
 }
 
 TEST(HighDpi, PressesGiveTheSameDaysAsAtRatioOne) {

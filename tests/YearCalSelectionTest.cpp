@@ -70,6 +70,23 @@ TEST(YearCalSelection, ASingleClickKeepsItsDayDrawnUntilAnotherIsPicked) {
     EXPECT_EQ(shown.Repainted(), drawn);
 }
 
+TEST(YearCalSelection, WithoutASelectionModeADragIsThePressAndReleaseItAlwaysWas) {
+    // The stored calendar's outline is black over silver and black digits: in None nothing
+    // of a press or a drag stays, and the events are the four of old, with the press's date.
+    SelectingCalendar shown(Mode::None);
+    shown.calendar->SetLineColor(clBlack);
+    shown.Settle();
+    const QImage before = ControlPrivate(shown.calendar).Surface().copy();
+    QTest::mousePress(shown.Window(), Qt::LeftButton, {}, shown.At(Day(3, 10)));
+    QTest::mouseMove(shown.Window(), shown.At(Day(4, 25)));
+    QTest::mouseMove(shown.Window(), shown.At(Day(3, 5)));
+    QTest::mouseRelease(shown.Window(), Qt::LeftButton, {}, shown.At(Day(3, 5)));
+    EXPECT_EQ(shown.log,
+              (std::vector<std::string>{"down 10/3/1997", "click 10/3/1997", "up 10/3/1997"}));
+    EXPECT_EQ(shown.Range(), "none");
+    EXPECT_EQ(ControlPrivate(shown.calendar).Surface(), before);
+}
+
 TEST(YearCalSelection, ADragSelectsFromThePressedDayToTheDayUnderThePointer) {
     SelectingCalendar shown(Mode::Range);
     const QColor selection = ToQColor(clHighlight, shown.calendar->palette());
