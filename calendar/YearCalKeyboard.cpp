@@ -95,7 +95,10 @@ void TVkYearCal::keyPressEvent(QKeyEvent* event) {
     }
     std::uint16_t year, month, day;
     DecodeDate(focused, year, month, day);
-    const auto [shownFirst, shownLast] = d_->ShownDays();
+    // A pair, not a structured binding: clang before 16 cannot capture one in a lambda.
+    const std::pair<TDateTime, TDateTime> shown = d_->ShownDays();
+    const TDateTime shownFirst = shown.first;
+    const TDateTime shownLast = shown.second;
     // The same day of the month before or after, or its last day where that month is
     // shorter; no move where that month is not shown.
     const auto sameDayOf = [&](int step) {

@@ -143,7 +143,9 @@ void TVkYearCalPrivate::ChangeSelection(TDateRange range) {
         return;
     }
     // The press outline goes over the selection: it is taken away while the days are
-    // drawn anew and put back after, so the release still restores every pixel.
+    // drawn anew and put back after, so the release still restores every pixel. The focus
+    // frame may cross the days' boxes: it is drawn again over them, as a paint draws it
+    // after the days.
     const bool drawn = ControlPrivate(Calendar).DrawOnSurface([&] {
         if (PressOutlined) {
             Calendar->DrawPressMarker();
@@ -151,6 +153,7 @@ void TVkYearCalPrivate::ChangeSelection(TDateRange range) {
         for (const TDateTime day : changed) {
             RedrawDay(day);
         }
+        DrawFocusRect();
         if (PressOutlined) {
             Calendar->DrawPressMarker();
         }

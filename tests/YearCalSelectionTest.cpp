@@ -197,6 +197,10 @@ TEST(YearCalSelection, TheKeyboardSelectsAsTheMouseDoes) {
         EXPECT_EQ(shown.Range(), "9/1/1997..9/1/1997");
         EXPECT_EQ(shown.log, (std::vector<std::string>{"select 2/1/1997..2/1/1997",
                                                        "select 9/1/1997..9/1/1997"}));
+        // Without a gap between rows the focus frame crosses the days redrawn for the
+        // selection: it stays, as a whole paint draws it.
+        const QImage drawn = ControlPrivate(shown.calendar).Surface().copy();
+        EXPECT_EQ(shown.Repainted(), drawn);
     }
     // Range: Shift and the arrows grow it from where Shift began, Enter ends it, Escape
     // clears it, and a plain move leaves it.
