@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -366,12 +365,11 @@ void Accessibility(Subject& s, std::uint8_t what, std::uint8_t first, std::uint8
     }
     const long date = DayNumber(year, month, day);
     const bool allowed = s.Range.Allows(date);
-    // Named in its own year: the number stands among the name's words.
-    if (!TVkYearCal::IsKnownLocale(c.Locale()) &&
-        !node->text(QAccessible::Name)
-             .contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(year)))) {
-        Fail("the accessible day %d/%d/%d is named \"%s\"", day, month, year,
-             qPrintable(node->text(QAccessible::Name)));
+    // Named in its own year, with the title as drawn where the names are built in.
+    const QString name = QStringLiteral("%1 %2 %3").arg(day).arg(c.MonthTitle(month)).arg(year);
+    if (!TVkYearCal::IsKnownLocale(c.Locale()) && node->text(QAccessible::Name) != name) {
+        Fail("the accessible day %d/%d/%d is named \"%s\", not \"%s\"", day, month, year,
+             qPrintable(node->text(QAccessible::Name)), qPrintable(name));
     }
     // The selected days are selected; without a mode, the day last picked.
     if (node->state().selected != (s.Sel.Mode != TVkYearCal::TSelectionMode::None

@@ -233,12 +233,13 @@ void Drag(Subject& s, Subject& other, std::uint8_t how, std::int16_t x, std::int
         // A calendar that took the press gets the moves while the button is held.
         const bool ours = s.BeforeLeftPress && s.BeforeLeftPress->Routing == s.Routing;
         const bool selecting = s.Sel.BeforeDrag.has_value();
+        // Named as the move finds the days, before any repaint it brings.
+        const std::optional<long> day = DayPressedAt(c, W16(at.x() - c.x()), W16(at.y() - c.y()));
         s.Seen = {};
         ++g_clock;
         SendMouse(QEvent::MouseMove, Qt::NoButton, s.Held, at, keys);
         if (selecting && ours) {
-            if (const std::optional<long> day =
-                    DayPressedAt(c, W16(at.x() - c.x()), W16(at.y() - c.y()))) {
+            if (day) {
                 SelectionDragged(s, *day);
             }
         } else if (selecting) {
@@ -266,11 +267,12 @@ void Drag(Subject& s, Subject& other, std::uint8_t how, std::int16_t x, std::int
                       keys.testFlag(Qt::ShiftModifier));
     }
     const QPoint at = (how & 0x80) != 0 ? QPoint(x, y) : Within(x, y, c.size());
+    const std::optional<long> day = DayPressedAt(c, W16(at.x()), W16(at.y()));
     s.Seen = {};
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(at), Qt::NoButton, Qt::LeftButton,
                      keys);
     c.mouseMoveEvent(&move);
-    if (const std::optional<long> day = DayPressedAt(c, W16(at.x()), W16(at.y()))) {
+    if (day) {
         SelectionDragged(s, *day);
     }
     CheckSelectRange(s, std::nullopt, "a drag");

@@ -39,9 +39,20 @@
 // and clicks nothing; the keyboard's day stays on the year's days within them, and an
 // accessible day outside them is disabled and cannot be pressed.
 //
+// The twelve blocks show the months from FirstMonth of Year on, each in its own year:
+// placement, titles, today, marks, bounds, presses, DateAt, the keyboard's bounds and the
+// accessible tree all follow it, and a paint stops at the first month past 9999.
+//
+// A model of the selection follows presses, drags with the left button held, Shift, Escape,
+// keys and the program's calls in each SelectionMode: SelectedRange holds its days after
+// every statement, OnSelectRange reports them once as a press or a range grown by keys ends
+// (between OnClick and OnMouseUp), and a selected day is painted on SelectionColor in
+// SelectionTextColor.
+//
 // FuzzInput decodes the bytes, FuzzOracle works out what the calendar must show and do,
 // FuzzDrivers presses both calendars and FuzzFeatures drives keys, focus, marks, the
-// accessible tree and other devices; this file runs an input's statements.
+// accessible tree and other devices, FuzzSelection the selection and the first month; this
+// file runs an input's statements.
 #include <QApplication>
 #include <QWidget>
 #include <cstdint>
