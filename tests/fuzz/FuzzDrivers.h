@@ -237,6 +237,8 @@ QPoint Within(int x, int y, QSize area);
 // make it the second press of a double click when it is near and of the same button.
 void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys, bool quick);
 void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys);
+// Days redrawn outside a paint (for a selection) look as a full paint draws them.
+void CheckAsPainted(Subject& s, const char* after);
 // Once the calendar is hidden, disabled, moved or resized, a later press or release may go
 // elsewhere, and what was known of where the last one went no longer holds.
 void ForgetRouting(Subject& s);

@@ -186,6 +186,7 @@ void Key(Subject& s, std::uint8_t how, Subject& other) {
         }
     }
     CheckSelectRange(s, due, "a key's move");
+    CheckAsPainted(s, "a key's move");
 }
 
 // Focus by setFocus, taken away, or held while the calendar is hidden or disabled.
