@@ -523,9 +523,13 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     s.Seen = {};
 
     s.LastPress = at;
+    const std::optional<long> dragged = DayDraggedTo(s, at);
     s.Held |= qtButton;
     g_clock += quick ? 1 : 10000;
     SendMouse(QEvent::MouseButtonPress, qtButton, s.Held, at, keys);
+    if (dragged) {
+        SelectionDragged(s, *dragged);
+    }
     if (!hadFocus && c.hasFocus() && ControlPrivate(c).PaintCount() != paints) {
         // A press that gives a calendar for keys focus repaints it before the press is
         // handled: a font changed since the last paint then measures anew, and the press
@@ -609,10 +613,14 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
                           s.BeforeLeftPress->Routing == s.Routing;
     const bool selecting = button == mbLeft && s.Sel.BeforeDrag.has_value();
     const bool ours = s.BeforeLeftPress && s.BeforeLeftPress->Routing == s.Routing;
+    const std::optional<long> dragged = DayDraggedTo(s, at);
     s.Seen = {};
     s.Held &= ~qtButton;
     ++g_clock;
     SendMouse(QEvent::MouseButtonRelease, qtButton, s.Held, at, keys);
+    if (dragged) {
+        SelectionDragged(s, *dragged);
+    }
     // The calendar that took the press takes its release, which ends the selection.
     if (selecting && ours) {
         CheckSelectRange(s, SelectionReleased(s), "a release");

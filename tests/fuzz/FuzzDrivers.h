@@ -251,6 +251,10 @@ void ReleaseAll(Subject& s);
 void SelectionPressed(Subject& s, long day, bool shift);
 // The pointer dragged to the day a press there names, for a placeable point.
 void SelectionDragged(Subject& s, long day);
+// Qt moves the pointer to where a press or release comes before it delivers the button:
+// with the left button held on a calendar that is selecting, a drag to the day a press there
+// would name. Worked out before the event, as the calendar meets the days.
+std::optional<long> DayDraggedTo(const Subject& s, QPoint at);
 // A left release that reached MouseUp: the range it ends, if it ends one.
 std::optional<DayRange> SelectionReleased(Subject& s);
 // Escape while a range is dragged, a mode change, a set range or ClearSelection.

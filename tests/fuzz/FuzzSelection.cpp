@@ -37,6 +37,15 @@ std::optional<long> DayPressedAt(const TVkYearCal& c, std::int16_t x, std::int16
 
 }  // namespace
 
+std::optional<long> DayDraggedTo(const Subject& s, QPoint at) {
+    const TVkYearCal& c = *s.Calendar;
+    if (!(s.Held & Qt::LeftButton) || at == g_pointer || !s.Sel.BeforeDrag || !s.BeforeLeftPress ||
+        s.BeforeLeftPress->Routing != s.Routing) {
+        return std::nullopt;
+    }
+    return DayPressedAt(c, W16(at.x() - c.x()), W16(at.y() - c.y()));
+}
+
 void SelectionPressed(Subject& s, long day, bool shift) {
     SelectionModel& m = s.Sel;
     if (m.Mode == TSelectionMode::None) {
