@@ -677,7 +677,10 @@ void CheckAsPainted(Subject& s, const char* after) {
     const QPoint origin = ControlPrivate(c).SurfaceOrigin();
     c.Repaint();
     CheckPainted(s);
+    // A surface of another size (the calendar resized by someone else since its last paint)
+    // has nothing to compare with.
     if (origin == ControlPrivate(c).SurfaceOrigin() &&
+        drawn.size() == ControlPrivate(c).Surface().size() &&
         !SameBesideFocusFrame(c, drawn, ControlPrivate(c).Surface(), origin)) {
         Fail("after %s the surface (selection %ld..%ld) differs from a paint's", after,
              s.Sel.Days.First, s.Sel.Days.Last);

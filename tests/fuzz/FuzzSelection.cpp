@@ -189,9 +189,12 @@ void SelectionWrite(Subject& s, std::uint8_t what, Input& in) {
         case 4: {
             const bool clear = what % 5 == 4;
             std::optional<Mark> days;
+            TDateTime first = 0;
+            TDateTime last = 0;
             if (!clear) {
-                const TDateTime first = MarkDate(in, c.Year());
-                const TDateTime last = MarkDate(in, c.Year());
+                first = MarkDate(in, c.Year());
+                last = MarkDate(in, c.Year());
+                // Taken as a mark's dates are: whole days, in order.
                 days = Accepted(TVkYearCal::TDayMark(first, last, 0));
                 if (!days) {
                     // Refused: nothing changes, nothing is cancelled.
@@ -211,7 +214,7 @@ void SelectionWrite(Subject& s, std::uint8_t what, Input& in) {
             if (clear) {
                 c.ClearSelection();
             } else {
-                c.SetSelectedRange(days->First, days->Last);
+                c.SetSelectedRange(first, last);
             }
             SelectionCancelled(s);
             m.Anchor = clear ? 0 : days->First;
@@ -223,6 +226,7 @@ void SelectionWrite(Subject& s, std::uint8_t what, Input& in) {
                     "a selection set by the program told a change, fired OnSelectRange or drew "
                     "on a calendar without a parent");
             }
+            CheckAsPainted(s, "a selection set by the program");
             break;
         }
     }
