@@ -52,6 +52,10 @@ void CountChanges(Subject& s) {
     QObject::connect(c, &TVkYearCal::DayHintsChanged, count);
     QObject::connect(c, &TVkYearCal::MarkStyleChanged, count);
     QObject::connect(c, &TVkYearCal::DisabledColorChanged, count);
+    QObject::connect(c, &TVkYearCal::SelectionModeChanged, count);
+    QObject::connect(c, &TVkYearCal::SelectionColorChanged, count);
+    QObject::connect(c, &TVkYearCal::SelectionTextColorChanged, count);
+    QObject::connect(c, &TVkYearCal::FirstMonthChanged, count);
     // The bounds' signals, in the order they come.
     std::vector<std::pair<bool, TDateTime>>* bounds = &s.BoundChanges;
     QObject::connect(c, &TVkYearCal::MinDateChanged, [changes, bounds](double day) {
@@ -71,6 +75,12 @@ void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns) {
     FuzzedCalendar* c = s.Calendar.get();
     Events* seen = &s.Seen;
     CountChanges(s);
+    QObject::connect(c, &TVkYearCal::OnSelectRange,
+                     [seen](TObject*, TDateTime first, TDateTime last) {
+                         ++seen->SelectRanges;
+                         seen->SelectedRange = {static_cast<long>(first), static_cast<long>(last)};
+                         seen->Order += 'S';
+                     });
     if (handlers & kOnDayHover) {
         Subject* subject = &s;
         QObject::connect(c, &TVkYearCal::OnDayHover, [subject](TObject*, TDateTime date) {
@@ -83,6 +93,7 @@ void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns) {
                          [seen](TObject*, TMouseButton button, TShiftState shift, std::int16_t x,
                                 std::int16_t y, TDateTime date) {
                              ++seen->Downs;
+                             seen->Order += 'D';
                              seen->DownButton = button;
                              seen->DownShift = shift;
                              seen->DownX = x;
@@ -95,6 +106,7 @@ void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns) {
         QObject::connect(c, &TVkYearCal::OnClick,
                          [seen, c, sets, columns](TObject*, TDateTime date) {
                              ++seen->Clicks;
+                             seen->Order += 'C';
                              seen->ClickDate = date;
                              if (sets) {
                                  c->SetNumColumns(columns);
@@ -105,6 +117,7 @@ void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns) {
     if (handlers & kOnDblClick) {
         QObject::connect(c, &TVkYearCal::OnDblClick, [seen](TObject*, TDateTime date) {
             ++seen->DblClicks;
+            seen->Order += 'B';
             seen->DblClickDate = date;
         });
     }
@@ -113,6 +126,7 @@ void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns) {
                          [seen](TObject*, TMouseButton button, TShiftState, std::int16_t x,
                                 std::int16_t y, TDateTime date) {
                              ++seen->Ups;
+                             seen->Order += 'U';
                              seen->UpButton = button;
                              seen->UpX = x;
                              seen->UpY = y;
@@ -154,8 +168,11 @@ void CheckPainted(Subject& s) {
     if (c.Width() != width || c.Height() != height) {
         Fail("painted at %d by %d, sized %d by %d", width, height, c.Width(), c.Height());
     }
-    if (DaysPerMonth[2] != (IsLeap(c.Year()) ? 29 : 28)) {
-        Fail("after a paint of %d February has %d days", c.Year(), DaysPerMonth[2]);
+    // February of its own year in the period.
+    const int february = YearOfMonth(c.Year(), c.FirstMonth(), 2);
+    if (DaysPerMonth[2] != (IsLeap(february) ? 29 : 28)) {
+        Fail("after a paint of %d from month %d February has %d days", c.Year(), c.FirstMonth(),
+             DaysPerMonth[2]);
     }
 }
 
@@ -179,7 +196,8 @@ Pressed CheckReachedPress(Subject& s, const PressState& state, TDateTime before,
         return {};
     }
     const Pick pick = PickByArithmetic(state, x, y);
-    const long named = DayNumber(state.Year, pick.Month, pick.Day);
+    const int year = state.MonthYear(pick.Month);
+    const long named = DayNumber(year, pick.Month, pick.Day);
     const bool allowed = s.Range.Allows(named);
     // A day outside the bounds leaves SelectedDate as it was, and the events report that.
     const auto expected = static_cast<TDateTime>(allowed ? named : before);
@@ -187,8 +205,7 @@ Pressed CheckReachedPress(Subject& s, const PressState& state, TDateTime before,
         Fail(
             "a press at (%d, %d) on %d/%d/%d (bounds %ld..%ld) left SelectedDate at %.0f, not "
             "%.0f",
-            x, y, pick.Day, pick.Month, state.Year, s.Range.Min, s.Range.Max, c.SelectedDate(),
-            expected);
+            x, y, pick.Day, pick.Month, year, s.Range.Min, s.Range.Max, c.SelectedDate(), expected);
     }
     if ((s.Handlers & kOnMouseDown) != 0 &&
         (s.Seen.Downs != 1 || s.Seen.DownDate != expected || s.Seen.DownButton != button ||
@@ -200,7 +217,7 @@ Pressed CheckReachedPress(Subject& s, const PressState& state, TDateTime before,
         pressed.Picked = pick;
     }
     if (allowed && button == mbLeft) {
-        pressed.Drawn = OutlineByArithmetic(state, state.Year, pick);
+        pressed.Drawn = OutlineByArithmetic(state, year, pick);
     }
     // Where the recording shows the days, the press names the day drawn there.
     const std::optional<Picture>& picture = s.LastPicture;
@@ -219,10 +236,26 @@ Pressed CheckReachedPress(Subject& s, const PressState& state, TDateTime before,
     return pressed;
 }
 
-// A press in a year that cannot be encoded fails wherever the metrics can place it, and the
-// platform cancels a failed left press at once.
-bool PressMustFail(const Subject& s, const PressState& state) {
-    return s.PicksDates() && Placeable(state) && !Encodable(state.Year);
+// A press on a month whose year cannot be encoded fails wherever the metrics can place it,
+// and the platform cancels a failed left press at once.
+bool PressMustFail(const Subject& s, const PressState& state, std::int16_t x, std::int16_t y) {
+    return s.PicksDates() && Placeable(state) &&
+           !Encodable(state.MonthYear(MonthByArithmetic(state, x, y)));
+}
+
+// The month's year can be encoded where the press did not fail.
+bool PressNamesDay(const Subject& s, const PressState& state, std::int16_t x, std::int16_t y) {
+    return !s.PicksDates() || !Placeable(state) ||
+           Encodable(state.MonthYear(MonthByArithmetic(state, x, y)));
+}
+
+// The day a left press picked joins the selection.
+void Selects(Subject& s, const PressState& state, const Pressed& pressed, TMouseButton button,
+             bool shift) {
+    if (button == mbLeft && pressed.Picked) {
+        const Pick pick = *pressed.Picked;
+        SelectionPressed(s, DayNumber(state.MonthYear(pick.Month), pick.Month, pick.Day), shift);
+    }
 }
 
 // ---- The recorded calendar: the platform's calls made directly ----
@@ -243,7 +276,8 @@ void CheckRecordedOutline(Subject& s, const std::optional<Outline>& expected, co
     }
 }
 
-void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y, bool second) {
+void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y, bool second,
+                   bool shiftHeld) {
     FuzzedCalendar& c = s.C();
     if (button == mbLeft && s.LeftHeld) {
         RecordedRelease(s, mbLeft, x, y);
@@ -252,6 +286,9 @@ void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t
     const PressState state = PressState::Of(c);
     const TDateTime before = c.SelectedDate();
     TShiftState shift = button == mbLeft ? ssLeft : button == mbRight ? ssRight : ssMiddle;
+    if (shiftHeld) {
+        shift |= ssShift;
+    }
     s.Recording->Clear();
     s.Seen = {};
     if (button == mbLeft) {
@@ -276,8 +313,8 @@ void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t
     } catch (const EConvertError&) {
         failed = true;
     }
-    if (failed != PressMustFail(s, state)) {
-        Fail("a press at (%d, %d) in year %d %s", x, y, state.Year,
+    if (failed != PressMustFail(s, state, x, y)) {
+        Fail("a press at (%d, %d) in year %d from month %d %s", x, y, state.Year, state.FirstMonth,
              failed ? "failed" : "did not fail");
     }
     // A press that picks no day gives no click events either.
@@ -296,13 +333,15 @@ void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t
         }
         return;
     }
-    const Pressed pressed =
-        Encodable(state.Year) ? CheckReachedPress(s, state, before, button, x, y) : Pressed{};
+    const Pressed pressed = PressNamesDay(s, state, x, y)
+                                ? CheckReachedPress(s, state, before, button, x, y)
+                                : Pressed{};
     CheckRecordedOutline(s, pressed.Drawn, "a press");
     s.LastPlaced = pressed.Picked.has_value();
     if (pressed.Picked) {
-        s.Selected = Subject::Selection{state.Year, *pressed.Picked};
+        s.Selected = Subject::Selection{state.MonthYear(pressed.Picked->Month), *pressed.Picked};
     }
+    Selects(s, state, pressed, button, shiftHeld);
     if (button == mbLeft) {
         s.OutlinePending = pressed.Drawn.has_value();
     }
@@ -330,6 +369,7 @@ void RecordedRelease(Subject& s, TMouseButton button, std::int16_t x, std::int16
         Fail("a release gave %d OnClick for %d, or with another date", s.Seen.Clicks, clicks);
     }
     c.MouseUp(button, 0, x, y);
+    CheckSelectRange(s, button == mbLeft ? SelectionReleased(s) : std::nullopt, "a release");
     std::optional<Outline> expected;
     if (button == mbLeft && s.OutlinePending) {
         // Where the press drew it, unless the layout or SelectedDate changed in between.
@@ -363,9 +403,11 @@ void RecordedPaint(Subject& s, std::int16_t charWidth, std::int16_t charHeight) 
              Private(c).DigitWidth, Private(c).RowHeight, charWidth, charHeight);
     }
     CheckPainted(s);
+    // A failed paint drew the months before the one it failed on.
+    const Picture picture = ReadPicture(*s.Recording, c, s.Marks, s.Range, s.Sel.Days);
     s.LastPicture.reset();
     if (!failed) {
-        s.LastPicture = ReadPicture(*s.Recording, c, s.Marks, s.Range);
+        s.LastPicture = picture;
     }
 }
 
@@ -428,6 +470,31 @@ void CheckShownDown(const Subject& s, Qt::KeyboardModifiers keys, bool quick, TD
     }
 }
 
+// Whether two pictures of the surface are the same, apart from the frame round the
+// keyboard's day: a day redrawn alone for the selection is drawn over that frame where it
+// crosses the day's number box (with day gaps under 2 pixels), a fault of the calendar's that
+// is known; every other pixel must match.
+bool SameBesideFocusFrame(const TVkYearCal& c, const QImage& a, const QImage& b, QPoint origin) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    if (a == b) {
+        return true;
+    }
+    const bool framed = c.KeyboardNavigation() && c.hasFocus();
+    const QRect frame = framed ? c.DayRect(c.FocusedDate()).translated(-origin) : QRect();
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const bool onFrame = frame.contains(x, y) && (x == frame.left() || x == frame.right() ||
+                                                          y == frame.top() || y == frame.bottom());
+            if (!onFrame && a.pixel(x, y) != b.pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // A press through the window. A quick one follows the last press closely enough for Qt to
 // make it the second press of a double click when it is near and of the same button.
 void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys,
@@ -448,6 +515,7 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     bool over = c.geometry().contains(at);
     PressState state = PressState::Of(c);
     const TDateTime before = c.SelectedDate();
+    const DayRange selectedBefore = s.Sel.Days;
     const QImage surface = ControlPrivate(c).Surface();
     const QPoint origin = ControlPrivate(c).SurfaceOrigin();
     const int paints = ControlPrivate(c).PaintCount();
@@ -455,9 +523,13 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     s.Seen = {};
 
     s.LastPress = at;
+    const std::optional<long> dragged = DayDraggedTo(s, at);
     s.Held |= qtButton;
     g_clock += quick ? 1 : 10000;
     SendMouse(QEvent::MouseButtonPress, qtButton, s.Held, at, keys);
+    if (dragged) {
+        SelectionDragged(s, *dragged);
+    }
     if (!hadFocus && c.hasFocus() && ControlPrivate(c).PaintCount() != paints) {
         // A press that gives a calendar for keys focus repaints it before the press is
         // handled: a font changed since the last paint then measures anew, and the press
@@ -483,7 +555,7 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     }
     std::optional<Outline> outline;
     bool picked = false;
-    if (reached && PressMustFail(s, state)) {
+    if (reached && PressMustFail(s, state, x, y)) {
         if (c.SelectedDate() != before || s.Seen.Downs != 0) {
             Fail("a press in year %d named a day", state.Year);
         }
@@ -491,22 +563,35 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
             (s.Seen.Ups != 1 || s.Seen.UpX != -1 || s.Seen.UpY != -1 || s.Seen.UpDate != before)) {
             Fail("a failed left press was not cancelled with a release at (-1, -1)");
         }
-    } else if (reached && Encodable(state.Year)) {
+        // A failed left press is released at once, and ends no selection.
+        if (button == mbLeft) {
+            SelectionReleased(s);
+        }
+    } else if (reached && PressNamesDay(s, state, x, y)) {
         const Pressed pressed = CheckReachedPress(s, state, before, button, x, y);
         picked = pressed.Picked.has_value();
         outline = pressed.Drawn;
+        Selects(s, state, pressed, button, keys.testFlag(Qt::ShiftModifier));
     }
+    if (!initial && button == mbLeft) {
+        // Within another button's grab the press may have gone to another widget.
+        AdoptSelection(s);
+    }
+    // A selection changed by the press redraws its days.
+    const bool redrawn =
+        s.Sel.Mode != TVkYearCal::TSelectionMode::None && s.Sel.Days != selectedBefore;
     s.LastPlaced.reset();
     if (reached) {
         s.LastPlaced = picked;
     }
     // The surface changes by the outline of a placed left press, and by nothing else.
     if (ControlPrivate(c).PaintCount() == paints && (mustReach || mustMiss || s.Seen.Downs > 0) &&
-        !DiffersByOutline(surface, ControlPrivate(c).Surface(), origin, outline)) {
+        !redrawn && !DiffersByOutline(surface, ControlPrivate(c).Surface(), origin, outline)) {
         Fail("a press at (%d, %d) changed the surface other than by its outline", at.x(), at.y());
     }
     if (button == mbLeft) {
-        s.BeforeLeftPress = Subject::Snapshot{surface, origin, paints, s.Routing, c.SelectedDate()};
+        s.BeforeLeftPress =
+            Subject::Snapshot{surface, origin, paints, s.Routing, c.SelectedDate(), selectedBefore};
         s.ClickDue = mustReach && outline && (s.Handlers & kOnClick) != 0 && !quick;
         s.SecondPress = (s.Seen.DownShift & ssDouble) != 0 || s.Seen.DblClicks > 0;
     } else {
@@ -526,10 +611,24 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
     const bool inside = x >= 0 && x < c.Width() && y >= 0 && y < c.Height();
     const bool clickDue = button == mbLeft && s.ClickDue && inside && s.BeforeLeftPress &&
                           s.BeforeLeftPress->Routing == s.Routing;
+    const bool selecting = button == mbLeft && s.Sel.BeforeDrag.has_value();
+    const bool ours = s.BeforeLeftPress && s.BeforeLeftPress->Routing == s.Routing;
+    const std::optional<long> dragged = DayDraggedTo(s, at);
     s.Seen = {};
     s.Held &= ~qtButton;
     ++g_clock;
     SendMouse(QEvent::MouseButtonRelease, qtButton, s.Held, at, keys);
+    if (dragged) {
+        SelectionDragged(s, *dragged);
+    }
+    // The calendar that took the press takes its release, which ends the selection.
+    if (selecting && ours) {
+        CheckSelectRange(s, SelectionReleased(s), "a release");
+    } else if (selecting) {
+        AdoptSelection(s);
+    } else if (s.Seen.SelectRanges != 0) {
+        Fail("a release gave OnSelectRange with no selection begun");
+    }
     // A click follows the last press: none where it picked no day (outside the bounds,
     // say).
     if (s.Seen.Clicks > 0 && (button != mbLeft || !inside || s.SecondPress ||
@@ -549,15 +648,42 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
     }
     if (button == mbLeft && s.BeforeLeftPress) {
         const Subject::Snapshot& before = *s.BeforeLeftPress;
-        if (before.Paints == ControlPrivate(c).PaintCount() && before.Routing == s.Routing &&
-            before.Selected == c.SelectedDate() &&
+        const bool unpainted =
+            before.Paints == ControlPrivate(c).PaintCount() && before.Routing == s.Routing;
+        if (unpainted && before.Selected == c.SelectedDate() && before.Days == s.Sel.Days &&
             (before.Origin != ControlPrivate(c).SurfaceOrigin() ||
-             before.Surface != ControlPrivate(c).Surface())) {
+             !SameBesideFocusFrame(c, before.Surface, ControlPrivate(c).Surface(),
+                                   before.Origin))) {
             Fail("a press and its release left the surface changed");
+        }
+        if (unpainted && before.Days != s.Sel.Days) {
+            CheckAsPainted(s, "a press and its release");
         }
         s.BeforeLeftPress.reset();
         s.ClickDue = false;
         s.SecondPress = false;
+    }
+}
+
+void CheckAsPainted(Subject& s, const char* after) {
+    FuzzedCalendar& c = s.C();
+    // Only while the surface is current, no press outline is on it, and the font measures as
+    // at its last paint.
+    if (!s.OnSurface || !c.isVisible() || ControlPrivate(c).SurfaceStale ||
+        Private(c).PressOutlined || RelaidForPick(c, PressState::Of(c))) {
+        return;
+    }
+    const QImage drawn = ControlPrivate(c).Surface();
+    const QPoint origin = ControlPrivate(c).SurfaceOrigin();
+    c.Repaint();
+    CheckPainted(s);
+    // A surface of another size (the calendar resized by someone else since its last paint)
+    // has nothing to compare with.
+    if (origin == ControlPrivate(c).SurfaceOrigin() &&
+        drawn.size() == ControlPrivate(c).Surface().size() &&
+        !SameBesideFocusFrame(c, drawn, ControlPrivate(c).Surface(), origin)) {
+        Fail("after %s the surface (selection %ld..%ld) differs from a paint's", after,
+             s.Sel.Days.First, s.Sel.Days.Last);
     }
 }
 

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "FuzzOracle.h"
 #include "RecordingDevice.h"
 #include "YearCal.h"
@@ -25,6 +27,7 @@ public:
     using TVkYearCal::Click;
     using TVkYearCal::DblClick;
     using TVkYearCal::MouseDown;
+    using TVkYearCal::mouseMoveEvent;
     using TVkYearCal::MouseUp;
     using TVkYearCal::TVkYearCal;
 };
@@ -57,6 +60,25 @@ struct Events {
     std::int16_t UpX = 0;
     std::int16_t UpY = 0;
     TDateTime UpDate = 0;
+    int SelectRanges = 0;
+    DayRange SelectedRange;
+    // The events in the order they came: D(own), C(lick), B (double click), S(elect
+    // range), U(p).
+    std::string Order;
+};
+
+// The selection as the calendar must keep it: the days, the day a range grows from, the
+// days before the press that is selecting (while it lasts) and whether Escape is watched
+// for it, and whether Shift and the keys are growing a range.
+struct SelectionModel {
+    TVkYearCal::TSelectionMode Mode = TVkYearCal::TSelectionMode::None;
+    DayRange Days;
+    long Anchor = 0;
+    std::optional<DayRange> BeforeDrag;
+    // When a range's press last began watching for Escape: the latest watch takes it.
+    int WatchedSince = 0;
+    bool KeySelecting = false;
+    bool Watching() const { return BeforeDrag && Mode == TVkYearCal::TSelectionMode::Range; }
 };
 
 struct Subject {
@@ -97,6 +119,7 @@ struct Subject {
         int Paints;
         int Routing;
         TDateTime Selected;
+        DayRange Days;  // the selection before the press
     };
     std::optional<Snapshot> BeforeLeftPress;
     // Counts changes of visibility, enabled state, place and size (see ForgetRouting).
@@ -117,7 +140,13 @@ struct Subject {
     int Hovers = 0;
     int Changes = 0;
 
-    bool PicksDates() const { return (Handlers & (kOnMouseDown | kOnClick | kOnDblClick)) != 0; }
+    SelectionModel Sel;
+
+    // A selection mode picks days as a handler does.
+    bool PicksDates() const {
+        return (Handlers & (kOnMouseDown | kOnClick | kOnDblClick)) != 0 ||
+               Sel.Mode != TVkYearCal::TSelectionMode::None;
+    }
     FuzzedCalendar& C() { return *Calendar; }
 };
 
@@ -195,7 +224,8 @@ inline int StoredYear(std::int16_t value) {
 // ---- Mouse input: the recorded calendar through direct calls, the shown one through the
 // window ----
 
-void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y, bool second);
+void RecordedPress(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y, bool second,
+                   bool shift = false);
 void RecordedRelease(Subject& s, TMouseButton button, std::int16_t x, std::int16_t y);
 void RecordedPaint(Subject& s, std::int16_t charWidth, std::int16_t charHeight);
 // Mouse input through the window, as the window system gives it.
@@ -207,17 +237,52 @@ QPoint Within(int x, int y, QSize area);
 // make it the second press of a double click when it is near and of the same button.
 void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys, bool quick);
 void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys);
+// Days redrawn outside a paint (for a selection) look as a full paint draws them.
+void CheckAsPainted(Subject& s, const char* after);
 // Once the calendar is hidden, disabled, moved or resized, a later press or release may go
 // elsewhere, and what was known of where the last one went no longer holds.
 void ForgetRouting(Subject& s);
 // Lets go of every mouse button held on the shown calendar.
 void ReleaseAll(Subject& s);
 
+// ---- The selection: its model and the calls that set it ----
+
+// A left press placed on `day`, with Shift held or not.
+void SelectionPressed(Subject& s, long day, bool shift);
+// The pointer dragged to the day a press there names, for a placeable point.
+void SelectionDragged(Subject& s, long day);
+// Qt moves the pointer to where a press or release comes before it delivers the button:
+// with the left button held on a calendar that is selecting, a drag to the day a press there
+// would name. Worked out before the event, as the calendar meets the days.
+std::optional<long> DayDraggedTo(const Subject& s, QPoint at);
+// A left release that reached MouseUp: the range it ends, if it ends one.
+std::optional<DayRange> SelectionReleased(Subject& s);
+// Escape while a range is dragged, a mode change, a set range or ClearSelection.
+void SelectionCancelled(Subject& s);
+// Escape, which the calendar that last began watching for it during a drag takes from
+// whichever widget has the focus; nullptr where neither watches.
+Subject* EscapeTaker(Subject& a, Subject& b);
+// The calendar's SelectedRange, SelectionMode and colours against the model.
+void CheckSelection(Subject& s);
+// The OnSelectRange a release gave: the range ended, or none.
+void CheckSelectRange(const Subject& s, const std::optional<DayRange>& due, const char* when);
+// Where the oracle cannot tell where input went (a grab of another widget, a calendar hidden
+// under a held button), the model takes the calendar's state as it stands.
+void AdoptSelection(Subject& s);
+// SelectionMode, SelectionColor, SelectionTextColor, SetSelectedRange and ClearSelection.
+void SelectionWrite(Subject& s, std::uint8_t what, Input& in);
+// The left button held and moved over the shown calendar (or by direct calls on the
+// recorded one), Escape pressed during it, and the release.
+void Drag(Subject& s, Subject& other, std::uint8_t how, std::int16_t x, std::int16_t y);
+// FirstMonth written: 1..12 taken, anything else dropped.
+void SetFirstMonth(Subject& s, int value);
+
 // ---- The features beyond the mouse: keyboard, focus, marks, accessibility, devices ----
 
 // A key through the window or to the application's focus widget; bits of `how` choose
 // the key, its modifiers and the route.
-void Key(Subject& s, std::uint8_t how);
+// `other` is the other calendar, which takes an Escape while it drags a range.
+void Key(Subject& s, std::uint8_t how, Subject& other);
 // Focus by setFocus, taken away, or held while the calendar is hidden or disabled.
 void Focus(Subject& s, std::uint8_t what);
 void CheckMarks(Subject& s);

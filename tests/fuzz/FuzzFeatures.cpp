@@ -28,7 +28,7 @@ constexpr int kKeys[] = {Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Up,     Qt::Key
 // A key through the window to its focus widget, as the window system gives it, or sent
 // straight to the application's focus widget. Checked on the shown calendar when it is
 // the one that receives it.
-void Key(Subject& s, std::uint8_t how) {
+void Key(Subject& s, std::uint8_t how, Subject& other) {
     FuzzedCalendar& c = s.C();
     ReleaseAll(s);
     const int key = kKeys[(how & 0x0F) % std::size(kKeys)];
@@ -43,10 +43,14 @@ void Key(Subject& s, std::uint8_t how) {
     if (const std::optional<PressState> relaid = RelaidForPick(c, state);
         relaid && PicksByKey(key)) {
         // The pick lays the days out anew in the font first.
-        laidOut = relaid->Plain() && Encodable(relaid->Year);
+        laidOut = relaid->Plain() && relaid->PeriodEncodable();
     }
     const auto focused = static_cast<long>(c.FocusedDate());
     const TDateTime selected = c.SelectedDate();
+    // The other calendar, dragging a range, takes an Escape before any widget sees it.
+    Subject* const taker = key == Qt::Key_Escape && (throughWindow || receiver != nullptr)
+                               ? EscapeTaker(s, other)
+                               : nullptr;
     s.Seen = {};
     if (throughWindow) {
         qt_handleKeyEvent(g_window->windowHandle(), QEvent::KeyPress, key, mods, QString(), false,
@@ -59,8 +63,15 @@ void Key(Subject& s, std::uint8_t how) {
         QKeyEvent release(QEvent::KeyRelease, key, mods);
         QApplication::sendEvent(receiver, &release);
     }
-    if (!Encodable(c.Year())) {
+    if (PaintMustFail(c)) {
         s.HadInvalidYear = true;
+    }
+    if (taker != nullptr) {
+        SelectionCancelled(*taker);
+        if (s.Seen.SelectRanges != 0 || static_cast<long>(c.FocusedDate()) != focused) {
+            Fail("an Escape that a drag took reached the calendar");
+        }
+        return;
     }
     if (s.Seen.Clicks > 1 || s.Seen.DblClicks != 0) {
         Fail("a key gave %d OnClick and %d OnDblClick", s.Seen.Clicks, s.Seen.DblClicks);
@@ -79,9 +90,10 @@ void Key(Subject& s, std::uint8_t how) {
         }
         return;
     }
-    // Where the year cannot be encoded or the bounds leave none of its days, there is no day
-    // to stand on: keys move and pick nothing.
-    const std::pair<long, long> within = PickableDays(c.Year(), s.Range);
+    // Where no shown day can be encoded or the bounds leave none of them, there is no day to
+    // stand on: keys move and pick nothing.
+    const std::pair<long, long> shown = ShownDays(c.Year(), c.FirstMonth());
+    const std::pair<long, long> within = PickableDays(c.Year(), c.FirstMonth(), s.Range);
     const auto [first, last] = within;
     if (first > last) {
         if (c.FocusedDate() != 0 || s.Seen.Clicks != 0 || s.Seen.Downs != 0 || s.Seen.Ups != 0 ||
@@ -89,6 +101,7 @@ void Key(Subject& s, std::uint8_t how) {
             Fail("a key in year %d (bounds %ld..%ld) focused, pressed or picked a day", c.Year(),
                  s.Range.Min, s.Range.Max);
         }
+        CheckSelectRange(s, std::nullopt, "a key without days");
         return;
     }
     // The keyboard's day, before the key and after, is one of the year that may be picked.
@@ -98,8 +111,25 @@ void Key(Subject& s, std::uint8_t how) {
                  last, c.Year(), s.Range.Min, s.Range.Max);
         }
     }
+    SelectionModel& m = s.Sel;
+    if (PicksByKey(key) && m.KeySelecting) {
+        // A range grown with Shift and the keys ends here, and nothing is pressed.
+        m.KeySelecting = false;
+        CheckSelectRange(s, m.Days, "a pick after Shift and the keys");
+        if (s.Seen.Clicks != 0 || s.Seen.Downs != 0) {
+            Fail("a pick ending a range grown by keys pressed a day");
+        }
+        return;
+    }
     if (PicksByKey(key)) {
-        // The keyboard's day is pressed as a click on its cell.
+        // The keyboard's day is pressed as a click on its cell: it is selected, and its
+        // release ends the selection.
+        if (laidOut) {
+            SelectionPressed(s, focused, false);
+            CheckSelectRange(s, SelectionReleased(s), "a pick by key");
+        } else {
+            AdoptSelection(s);
+        }
         const bool due = (s.Handlers & kOnClick) != 0 && laidOut;
         if ((due && s.Seen.Clicks != 1) ||
             (laidOut && s.Seen.Clicks == 1 && s.Seen.ClickDate != focused)) {
@@ -114,13 +144,49 @@ void Key(Subject& s, std::uint8_t how) {
     if (s.Seen.Clicks != 0) {
         Fail("key %#x picked a day", key);
     }
+    if (key == Qt::Key_Escape) {
+        // Clears a selection there is while there is a mode to show it.
+        if (m.Mode != TVkYearCal::TSelectionMode::None && m.Days.First != 0) {
+            const TVkYearCal::TSelectionMode mode = m.Mode;
+            m = SelectionModel();
+            m.Mode = mode;
+        }
+        CheckSelectRange(s, std::nullopt, "Escape");
+        return;
+    }
     const std::optional<long> to =
-        KeyMoves(key, (mods & Qt::ControlModifier) != 0, (mods & Qt::ShiftModifier) != 0,
-                 RightToLeft(c), focused, within);
+        KeyMoves(key, (mods & Qt::ControlModifier) != 0, RightToLeft(c), focused, shown, within);
     if (to && static_cast<long>(c.FocusedDate()) != *to) {
         Fail("key %#x (modifiers %#x) moved the keyboard from %ld to %.0f, not %ld", key,
              static_cast<unsigned>(mods.toInt()), focused, c.FocusedDate(), *to);
     }
+    if (key == Qt::Key_Tab || key == Qt::Key_A) {
+        CheckSelectRange(s, std::nullopt, "a key that moves nothing");
+        return;
+    }
+    // A move selects: in Single the day moved to, each time a finished choice; in Range,
+    // with Shift, from the day Shift began on.
+    const auto now = static_cast<long>(c.FocusedDate());
+    std::optional<DayRange> due;
+    if (m.Mode == TVkYearCal::TSelectionMode::Single) {
+        m.Anchor = now;
+        if (m.Days != DayRange{now, now}) {
+            m.Days = {now, now};
+            due = m.Days;
+        }
+    } else if (m.Mode == TVkYearCal::TSelectionMode::Range) {
+        if (!mods.testFlag(Qt::ShiftModifier)) {
+            m.KeySelecting = false;
+        } else {
+            if (!m.KeySelecting) {
+                m.Anchor = focused;
+                m.KeySelecting = true;
+            }
+            m.Days = Between(m.Anchor, now);
+        }
+    }
+    CheckSelectRange(s, due, "a key's move");
+    CheckAsPainted(s, "a key's move");
 }
 
 // Focus by setFocus, taken away, or held while the calendar is hidden or disabled.
@@ -254,12 +320,28 @@ void Accessibility(Subject& s, std::uint8_t what, std::uint8_t first, std::uint8
     if (root == nullptr || !root->isValid() || root->object() != &c) {
         Fail("the calendar has no accessible interface of its own");
     }
-    if (root->text(QAccessible::Name).isEmpty()) {
-        Fail("the calendar's accessible name is empty");
+    // The calendar is named by its period's years, and a month by its title, with its own
+    // year where the titles show it.
+    const QString period =
+        QString::number(c.Year()) +
+        (c.FirstMonth() != 1 ? QChar(0x2013) + QString::number(c.Year() + 1) : QString());
+    if (root->text(QAccessible::Name) != period) {
+        Fail("the calendar's accessible name is \"%s\", not \"%s\"",
+             qPrintable(root->text(QAccessible::Name)), qPrintable(period));
+    }
+    const PressState period0 = PressState::Of(c);
+    const int shownMonth = period0.MonthOfBlock(first % 12);
+    const QString title =
+        c.MonthTitle(shownMonth) +
+        (c.DisplayYear() ? " " + QString::number(period0.MonthYear(shownMonth)) : QString());
+    if (root->childCount() != 12 || root->child(first % 12)->text(QAccessible::Name) != title) {
+        Fail("accessible month %d is named \"%s\", not \"%s\"", first % 12,
+             qPrintable(root->child(first % 12)->text(QAccessible::Name)), qPrintable(title));
     }
     QAccessibleInterface* node =
         WalkDown(c, root, {first, second, static_cast<std::uint8_t>(what >> 2)});
-    if (node == root || node->role() != QAccessible::Cell || !Encodable(c.Year())) {
+    const PressState state = PressState::Of(c);
+    if (node == root || node->role() != QAccessible::Cell || !state.PeriodEncodable()) {
         return;  // not a day
     }
     // A day: its month by its table's place among the months, its day by its cell's row
@@ -270,22 +352,40 @@ void Accessibility(Subject& s, std::uint8_t what, std::uint8_t first, std::uint8
     if (actions == nullptr || cell == nullptr) {
         Fail("an accessible day has no actions or no place in its table");
     }
-    const PressState state = PressState::Of(c);
-    const int month = root->indexOfChild(node->parent()) + 1;
-    const int day =
-        cell->rowIndex() * 7 + cell->columnIndex() + 1 - state.FirstColumn(c.Year(), month);
-    if (month < 1 || month > 12 || day < 1 || day > MonthLength(c.Year(), month)) {
+    // The months stand in the order drawn, from FirstMonth on.
+    const int block = root->indexOfChild(node->parent());
+    if (block < 0 || block > 11) {
+        Fail("an accessible day's table stands at %d among the months", block);
+    }
+    const int month = state.MonthOfBlock(block);
+    const int year = state.MonthYear(month);
+    const int day = cell->rowIndex() * 7 + cell->columnIndex() + 1 - state.FirstColumn(year, month);
+    if (day < 1 || day > MonthLength(year, month)) {
         Fail("an accessible day stands at row %d, column %d of month %d, on no day",
              cell->rowIndex(), cell->columnIndex(), month);
     }
-    const bool allowed = s.Range.Allows(DayNumber(c.Year(), month, day));
+    const long date = DayNumber(year, month, day);
+    const bool allowed = s.Range.Allows(date);
+    // Named in its own year, with the title as drawn where the names are built in.
+    const QString name = QStringLiteral("%1 %2 %3").arg(day).arg(c.MonthTitle(month)).arg(year);
+    if (!TVkYearCal::IsKnownLocale(c.Locale()) && node->text(QAccessible::Name) != name) {
+        Fail("the accessible day %d/%d/%d is named \"%s\", not \"%s\"", day, month, year,
+             qPrintable(node->text(QAccessible::Name)), qPrintable(name));
+    }
+    // The selected days are selected; without a mode, the day last picked.
+    if (node->state().selected != (s.Sel.Mode != TVkYearCal::TSelectionMode::None
+                                       ? s.Sel.Days.Holds(date)
+                                       : static_cast<TDateTime>(date) == c.SelectedDate())) {
+        Fail("the accessible day %d/%d/%d is %sselected (selection %ld..%ld)", day, month, year,
+             node->state().selected ? "" : "not ", s.Sel.Days.First, s.Sel.Days.Last);
+    }
     const QAccessible::State dayState = node->state();
     const bool pressable =
         actions->actionNames().contains(QAccessibleActionInterface::pressAction());
     if (pressable != allowed || (!allowed && (!dayState.disabled || dayState.selectable)) ||
         (allowed && c.isEnabled() && dayState.disabled)) {
         Fail("%d/%d/%d (bounds %ld..%ld) is %sdisabled, %sselectable and %spressable", day, month,
-             c.Year(), s.Range.Min, s.Range.Max, dayState.disabled ? "" : "not ",
+             year, s.Range.Min, s.Range.Max, dayState.disabled ? "" : "not ",
              dayState.selectable ? "" : "not ", pressable ? "" : "not ");
     }
     if (!allowed) {
@@ -329,28 +429,36 @@ void Accessibility(Subject& s, std::uint8_t what, std::uint8_t first, std::uint8
     // A font changed since the last paint lays the days out anew before the press, which
     // then meets the day where it stands: its own only in a layout of whole cells.
     if (const std::optional<PressState> relaid = RelaidForPick(c, state);
-        relaid && !(relaid->Plain() && Encodable(relaid->Year))) {
+        relaid && !(relaid->Plain() && relaid->PeriodEncodable())) {
         named.reset();
     }
     if ((what & 1) == 0) {
         return;
     }
+    // The day a press lands on, 0 where that is not known.
+    const long pressed =
+        named ? DayNumber(state.MonthYear(named->Month), named->Month, named->Day) : 0;
     const TDateTime before = c.SelectedDate();
     s.Seen = {};
     actions->doAction(QAccessibleActionInterface::pressAction());
     ForgetRouting(s);
+    // A press where the day stands selects it, and its release ends the selection.
+    if (pressed != 0 && c.isEnabled()) {
+        SelectionPressed(s, pressed, false);
+        CheckSelectRange(s, SelectionReleased(s), "pressing an accessible day");
+    } else {
+        AdoptSelection(s);
+    }
     if (!c.isEnabled()) {
         if (s.Seen.Clicks != 0 || s.Seen.Downs != 0 || c.SelectedDate() != before) {
             Fail("pressing a day of a disabled calendar reached it");
         }
         return;
     }
-    if (named && s.PicksDates()) {
-        const auto expected =
-            static_cast<TDateTime>(DayNumber(state.Year, named->Month, named->Day));
+    if (pressed != 0 && s.PicksDates()) {
+        const auto expected = static_cast<TDateTime>(pressed);
         if (c.SelectedDate() != expected) {
-            Fail("pressing the day placed at %d/%d picked %.0f", named->Day, named->Month,
-                 c.SelectedDate());
+            Fail("pressing the day placed at %ld picked %.0f", pressed, c.SelectedDate());
         }
         if ((s.Handlers & kOnClick) != 0 && (s.Seen.Clicks != 1 || s.Seen.ClickDate != expected)) {
             Fail("pressing a day gave %d OnClick", s.Seen.Clicks);

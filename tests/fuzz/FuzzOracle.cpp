@@ -91,12 +91,28 @@ std::optional<long> BoundDay(TDateTime value) {
     return static_cast<long>(std::floor(value));
 }
 
-std::pair<long, long> PickableDays(int year, const Bounds& bounds) {
-    if (!Encodable(year)) {
+std::pair<long, long> ShownDays(int year, int firstMonth) {
+    long first = 1;
+    long last = 0;
+    for (int block = 0; block < 12; ++block) {
+        const int month = (firstMonth - 1 + block) % 12 + 1;
+        const int monthYear = YearOfMonth(year, firstMonth, month);
+        if (!Encodable(monthYear)) {
+            continue;
+        }
+        if (first > last) {
+            first = DayNumber(monthYear, month, 1);
+        }
+        last = DayNumber(monthYear, month, MonthLength(monthYear, month));
+    }
+    return {first, last};
+}
+
+std::pair<long, long> PickableDays(int year, int firstMonth, const Bounds& bounds) {
+    const auto [first, last] = ShownDays(year, firstMonth);
+    if (first > last) {
         return {1, 0};
     }
-    const long first = DayNumber(year, 1, 1);
-    const long last = DayNumber(year, 12, 31);
     return {bounds.Min == 0 ? first : std::max(first, bounds.Min),
             bounds.Max == 0 ? last : std::min(last, bounds.Max)};
 }
@@ -112,9 +128,8 @@ long PaintedToday(const TVkYearCal& c) {
     return c.Today() == 0 ? SystemToday() : static_cast<long>(c.Today());
 }
 
-// A paint fails on a year that cannot be encoded, and on nothing else.
 bool PaintMustFail(const TVkYearCal& c) {
-    return !Encodable(c.Year());
+    return !Encodable(c.Year()) || (c.FirstMonth() != 1 && !Encodable(c.Year() + 1));
 }
 
 bool PaintFailedRight(const TVkYearCal& c, bool failed) {
@@ -193,25 +208,30 @@ bool Placeable(const PressState& s) {
     return s.MonthWidth != 0 && s.MonthHeight != 0 && s.CellPitch() != 0 && s.RowPitch() != 0;
 }
 
-// The day a press at (x, y) names, for a placeable press in a year that can be encoded.
+int MonthByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {
+    const std::int16_t a = W16(s.Unmirrored(x) + s.HorzDayGap / 2);
+    const std::int16_t b = W16(y + s.VertDayGap / 2);
+    const std::int16_t block = W16(W16(b / s.MonthHeight) * s.Columns + W16(a / s.MonthWidth));
+    return s.MonthOfBlock(std::clamp<int>(block, 0, 11));
+}
+
 Pick PickByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {
+    const int month = MonthByArithmetic(s, x, y);
+    const int year = s.MonthYear(month);
     x = s.Unmirrored(x);
     const std::int16_t pitch = s.CellPitch();
     const std::int16_t rowPitch = s.RowPitch();
     const std::int16_t a = W16(x + s.HorzDayGap / 2);
-    const std::int16_t monthColumn = W16(a / s.MonthWidth);
     // A point on a week number counts for the first day column of its row.
     const std::int16_t dayColumn =
         W16(W16(W16(W16(a % s.MonthWidth) - s.HorzMonthGap / 2) / pitch) - s.WeekColumns);
     const std::int16_t b = W16(y + s.VertDayGap / 2);
-    const std::int16_t monthRow = W16(b / s.MonthHeight);
     const std::int16_t weekRow =
         W16(W16(W16(W16(b % s.MonthHeight) - s.VertMonthGap / 2) / rowPitch) - 2);
-    const int month = std::clamp<int>(W16(monthRow * s.Columns + monthColumn + 1), 1, 12);
     const int day =
         std::clamp<int>(std::clamp<int>(weekRow, 0, 5) * 7 + std::clamp<int>(dayColumn, 0, 6) + 1 -
-                            s.FirstColumn(s.Year, month),
-                        1, MonthLength(s.Year, month));
+                            s.FirstColumn(year, month),
+                        1, MonthLength(year, month));
     return Pick{month, day};
 }
 
@@ -226,10 +246,11 @@ Outline Mirror(const PressState& s, Outline outline) {
 // The bracket around a day's cell, open to the left (to the right when mirrored).
 Outline OutlineByArithmetic(const PressState& s, int year, Pick pick) {
     const int slot = s.FirstColumn(year, pick.Month) + pick.Day - 1;
-    const std::int16_t left = W16(s.HorzMonthGap / 2 + (pick.Month - 1) % s.Columns * s.MonthWidth +
+    const int block = s.BlockOf(pick.Month);
+    const std::int16_t left = W16(s.HorzMonthGap / 2 + block % s.Columns * s.MonthWidth +
                                   (s.WeekColumns + slot % 7) * s.CellPitch());
-    const std::int16_t top = W16(s.VertMonthGap / 2 + (pick.Month - 1) / s.Columns * s.MonthHeight +
-                                 (slot / 7 + 2) * s.RowPitch());
+    const std::int16_t top =
+        W16(s.VertMonthGap / 2 + block / s.Columns * s.MonthHeight + (slot / 7 + 2) * s.RowPitch());
     const std::int16_t right = W16(left + 2 * s.DigitWidth + 1);
     const std::int16_t bottom = W16(top + s.RowHeight);
     return Mirror(s,
@@ -269,11 +290,12 @@ namespace {
 class PictureReader {
 public:
     PictureReader(const RecordingDevice& device, const TVkYearCal& c,
-                  const std::vector<Mark>& marks, const Bounds& bounds)
+                  const std::vector<Mark>& marks, const Bounds& bounds, DayRange selected)
         : c_(c),
           s_(PressState::Of(c)),
           marks_(marks),
           bounds_(bounds),
+          selected_(c.SelectionMode() != TVkYearCal::TSelectionMode::None ? selected : DayRange{}),
           today_(PaintedToday(c)),
           texts_(device.CallsOf(RecordingDevice::Kind::TextOut)),
           fills_(device.CallsOf(RecordingDevice::Kind::FillRect)),
@@ -293,11 +315,13 @@ public:
         picture_.Readable = s_.DigitWidth >= 0 && s_.RowHeight >= 0 && pitch > 0 && rowPitch > 0 &&
                             width <= std::numeric_limits<std::int16_t>::max() &&
                             height <= std::numeric_limits<std::int16_t>::max();
-        for (int month = 1; month <= 12; ++month) {
-            ReadMonth(month);
+        // A paint stops at the first month whose year cannot be encoded, after its title
+        // and weekday headers.
+        for (int block = 0; block < 12 && Encodable(year_); ++block) {
+            ReadMonth(block);
         }
         if (at_ != texts_.size()) {
-            Fail("texts drawn after December's last day");
+            Fail("texts drawn after the last block that could be drawn (of %d)", year_);
         }
         // The background first, then the bands or bars of the marked days in their order.
         if (fills_.size() != markFills_.size() + 1) {
@@ -337,18 +361,33 @@ private:
         return s_.Mirrored ? s_.Width - box - 2 * s_.DigitWidth : box;
     }
 
-    void ReadMonth(int month) {
-        Picture::Block& block = picture_.Blocks[static_cast<size_t>(month - 1)];
+    // Block b shows month FirstMonth + b round the year, in that month's own year, which
+    // the title names with DisplayYear.
+    void ReadMonth(int index) {
+        Picture::Block& block = picture_.Blocks[static_cast<size_t>(index)];
+        const int month = s_.MonthOfBlock(index);
+        block.Month = month;
+        block.Year = s_.MonthYear(month);
+        year_ = block.Year;
         const size_t titles = c_.DisplayYear() ? 2 : 1;
         if (at_ + titles + 7 > texts_.size()) {
-            Fail("month %d of %d was not drawn whole", month, s_.Year);
+            Fail("month %d of %d was not drawn whole", month, year_);
+        }
+        const QString& title = texts_[at_ + titles - 1].Text;
+        if (title != c_.MonthTitle(month) ||
+            (c_.DisplayYear() && texts_[at_].Text != QString::number(year_))) {
+            Fail("block %d is titled \"%s\" \"%s\", not month %d of %d", index,
+                 qPrintable(texts_[at_].Text), qPrintable(title), month, year_);
         }
         block.Top = texts_[at_].Points.front().Y;
         at_ += titles;
         header_ = texts_[at_].Points.front().Y;
         ReadHeaders(month, block);
+        if (!Encodable(year_)) {
+            return;
+        }
         block.RowPitch = header_ - block.Top;
-        block.Days = MonthLength(s_.Year, month);
+        block.Days = MonthLength(year_, month);
         const std::vector<int> weeks = WeeksOf(month, block.Days);
         const auto [daysAt, weeksAt] = FindNumbers(month, block.Days, weeks);
         at_ += static_cast<size_t>(block.Days) + weeks.size();
@@ -376,8 +415,8 @@ private:
 
     // Each week row's number: the ISO week of the row's one Monday.
     std::vector<int> WeeksOf(int month, int days) const {
-        const int firstColumn = s_.FirstColumn(s_.Year, month);
-        const long first = DayNumber(s_.Year, month, 1);
+        const int firstColumn = s_.FirstColumn(year_, month);
+        const long first = DayNumber(year_, month, 1);
         const int rows = s_.WeekColumns != 0 ? (firstColumn + days + 6) / 7 : 0;
         std::vector<int> weeks;
         for (int row = 0; row < rows; ++row) {
@@ -407,7 +446,7 @@ private:
         }
         if (!(ReadsAs(at_, weeks) && ReadsAs(at_ + weeks.size(), numbers))) {
             Fail("month %d of %d was not drawn with its days 1 to %d and %zu week numbers", month,
-                 s_.Year, days, weeks.size());
+                 year_, days, weeks.size());
         }
         return {at_ + weeks.size(), at_};
     }
@@ -415,16 +454,10 @@ private:
     // What a marked day shows besides its number in the mark style: a band per mark down
     // the number's box (at most four) under a number without background, or a bar of two
     // pixels per mark at the box's bottom (at most three); beyond those the last shows the
-    // last mark. Gives the background the number stands on.
+    // last mark. A selected day's box is filled in SelectionColor over its marks, and only
+    // underlines still show on it. Gives the background the number stands on.
     std::optional<TColor> ExpectMarkFills(const RecordingDevice::Call& text, int day,
-                                          const std::vector<Mark>& on) {
-        if (on.empty()) {
-            return c_.Color();
-        }
-        const TVkYearCal::TMarkStyle style = c_.MarkStyle();
-        if (style == TVkYearCal::TMarkStyle::Fill) {
-            return on.back().Color;
-        }
+                                          const std::vector<Mark>& on, bool selected) {
         // As drawn: a one-digit number stands in the right half of the box, whose left edge
         // wraps in 16 bits as every coordinate of the picture does.
         const int left =
@@ -432,6 +465,22 @@ private:
         const int right = left + 2 * s_.DigitWidth;
         const int top = text.Points.front().Y;
         const int height = s_.RowHeight;
+        const TVkYearCal::TMarkStyle style = c_.MarkStyle();
+        if (selected) {
+            RecordingDevice::Call fill;
+            fill.Color = c_.SelectionColor();
+            fill.Rect = TRect{left, top, right, top + height};
+            markFills_.push_back(fill);
+            if (on.empty() || style != TVkYearCal::TMarkStyle::Underline) {
+                return std::nullopt;
+            }
+        }
+        if (on.empty()) {
+            return c_.Color();
+        }
+        if (style == TVkYearCal::TMarkStyle::Fill) {
+            return on.back().Color;
+        }
         const bool stripes = style == TVkYearCal::TMarkStyle::Stripes;
         const int shown = std::min<int>(static_cast<int>(on.size()), stripes ? 4 : 3);
         for (int i = 0; i < shown; ++i) {
@@ -443,12 +492,16 @@ private:
                                         top + height - 2 * (shown - i) + 2};
             markFills_.push_back(fill);
         }
-        return stripes ? std::nullopt : std::optional(c_.Color());
+        return stripes || selected ? std::nullopt : std::optional(c_.Color());
     }
 
-    // A day's number: in DisabledColor outside the bounds, whatever else the day is, then
-    // today's colour, then the Sundays' wherever their column stands.
+    // A day's number: in SelectionTextColor where selected, then in DisabledColor outside
+    // the bounds, whatever else the day is, then today's colour, then the Sundays' wherever
+    // their column stands.
     TColor NumberColour(long date) const {
+        if (selected_.Holds(date)) {
+            return c_.SelectionTextColor();
+        }
         if (!bounds_.Allows(date)) {
             return c_.DisabledColor();
         }
@@ -461,18 +514,21 @@ private:
     // Each day is drawn in its colour on its marks' colour, in its weekday's column, after
     // the day before.
     void CheckDays(int month, Picture::Block& block, size_t daysAt) {
-        const long first = DayNumber(s_.Year, month, 1);
+        const long first = DayNumber(year_, month, 1);
         for (int day = 1; day <= block.Days; ++day) {
             const RecordingDevice::Call& text = texts_[daysAt + static_cast<size_t>(day - 1)];
             const std::optional<TColor> background =
-                ExpectMarkFills(text, day, MarksCovering(marks_, first + day - 1));
+                ExpectMarkFills(text, day, MarksCovering(marks_, first + day - 1),
+                                selected_.Holds(first + day - 1));
             if (text.Background != background) {
-                Fail("%d/%d/%d stands on colour %d, not %d", day, month, s_.Year,
-                     text.Background.value_or(-1), background.value_or(-1));
+                Fail("%d/%d/%d stands on colour %d, not %d (selected %ld..%ld)", day, month, year_,
+                     text.Background.value_or(-1), background.value_or(-1), selected_.First,
+                     selected_.Last);
             }
             if (text.Color != NumberColour(first + day - 1)) {
-                Fail("%d/%d/%d is drawn in colour %d, not %d (bounds %ld..%ld)", day, month,
-                     s_.Year, text.Color, NumberColour(first + day - 1), bounds_.Min, bounds_.Max);
+                Fail("%d/%d/%d is drawn in colour %d, not %d (bounds %ld..%ld, selected %ld..%ld)",
+                     day, month, year_, text.Color, NumberColour(first + day - 1), bounds_.Min,
+                     bounds_.Max, selected_.First, selected_.Last);
             }
             if (!picture_.Readable) {
                 continue;
@@ -490,9 +546,9 @@ private:
                 (below / block.RowPitch - 1) * 7 + static_cast<int>(column - block.Columns.begin());
             if (day == 1) {
                 block.FirstSlot = slot;
-                if (slot != s_.FirstColumn(s_.Year, month)) {
+                if (slot != s_.FirstColumn(year_, month)) {
                     Fail("the 1st of month %d of %d is drawn under the wrong weekday", month,
-                         s_.Year);
+                         year_);
                 }
             } else if (slot != block.FirstSlot + day - 1) {
                 Fail("day %d of month %d does not follow day %d", day, month, day - 1);
@@ -518,6 +574,7 @@ private:
     const PressState s_;
     const std::vector<Mark>& marks_;
     const Bounds bounds_;
+    const DayRange selected_;
     const long today_;
     const std::vector<RecordingDevice::Call> texts_;
     const std::vector<RecordingDevice::Call> fills_;
@@ -526,13 +583,14 @@ private:
     Picture picture_;
     size_t at_ = 0;   // the next text to read
     int header_ = 0;  // the top of the current month's header row
+    int year_ = 1;    // the current month's year
 };
 
 }  // namespace
 
 Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
-                    const std::vector<Mark>& marks, const Bounds& bounds) {
-    return PictureReader(device, c, marks, bounds).Read();
+                    const std::vector<Mark>& marks, const Bounds& bounds, DayRange selected) {
+    return PictureReader(device, c, marks, bounds, selected).Read();
 }
 
 // The day drawn under a point inside the control, as the picture shows it: each day cell
@@ -558,8 +616,8 @@ Pick PickFromPicture(const Picture& p, int x, int y) {
             blockRow = k;
         }
     }
-    const int month = blockRow * columns + blockColumn + 1;
-    const Picture::Block& block = p.Blocks[static_cast<size_t>(month - 1)];
+    const Picture::Block& block = p.Blocks[static_cast<size_t>(blockRow * columns + blockColumn)];
+    const int month = block.Month;
     int dayColumn = 0;
     for (int k = 1; k < 7; ++k) {
         if (x >= block.Columns[static_cast<size_t>(k)] - s.HorzDayGap / 2) {
@@ -577,7 +635,7 @@ Pick PickFromPicture(const Picture& p, int x, int y) {
 }
 
 Outline OutlineFromPicture(const Picture& p, Pick pick) {
-    const Picture::Block& block = p.Blocks[static_cast<size_t>(pick.Month - 1)];
+    const Picture::Block& block = p.Blocks[static_cast<size_t>(p.PaintedWith.BlockOf(pick.Month))];
     const int slot = block.FirstSlot + pick.Day - 1;
     const int left = block.Columns[static_cast<size_t>(slot % 7)];
     const int top = block.Top + (slot / 7 + 2) * block.RowPitch;
@@ -666,7 +724,7 @@ bool DiffersByOutline(const QImage& before, const QImage& after, QPoint origin,
 // The layout of the last paint is that of the current properties and fits in 16 bits, so
 // a day's cell lies inside the control and its middle names it.
 bool LaidOut(const TVkYearCal& c, const PressState& state) {
-    if (!state.Plain() || !Encodable(state.Year)) {
+    if (!state.Plain() || !state.PeriodEncodable()) {
         return false;
     }
     const long width = state.Columns * static_cast<long>(state.MonthWidth) +
@@ -693,16 +751,22 @@ std::optional<PressState> RelaidForPick(const TVkYearCal& c, const PressState& s
 }
 
 long DateByArithmetic(const PressState& s, std::int16_t x, std::int16_t y) {
+    // A month whose year cannot be encoded has no days.
+    const int year = s.MonthYear(MonthByArithmetic(s, x, y));
+    if (!Encodable(year)) {
+        return 0;
+    }
     const Pick pick = PickByArithmetic(s, x, y);
-    const int slot = s.FirstColumn(s.Year, pick.Month) + pick.Day - 1;
-    const long left = s.HorzMonthGap / 2 + (pick.Month - 1) % s.Columns * s.MonthWidth +
+    const int slot = s.FirstColumn(year, pick.Month) + pick.Day - 1;
+    const int block = s.BlockOf(pick.Month);
+    const long left = s.HorzMonthGap / 2 + block % s.Columns * s.MonthWidth +
                       (s.WeekColumns + slot % 7) * s.CellPitch();
-    const long top = s.VertMonthGap / 2 + (pick.Month - 1) / s.Columns * s.MonthHeight +
-                     (slot / 7 + 2) * s.RowPitch();
+    const long top =
+        s.VertMonthGap / 2 + block / s.Columns * s.MonthHeight + (slot / 7 + 2) * s.RowPitch();
     const long at = s.Unmirrored(x);
     const bool inside =
         at >= left && at < left + 2 * s.DigitWidth && y >= top && y < top + s.RowHeight;
-    return inside ? DayNumber(s.Year, pick.Month, pick.Day) : 0;
+    return inside ? DayNumber(year, pick.Month, pick.Day) : 0;
 }
 
 Date DateOf(long dayNumber) {
@@ -720,30 +784,32 @@ bool PicksByKey(int key) {
     return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Where a key moves the keyboard's day: by a day or a week, to the month's or the year's
-// first or last day, or to the same day of the month before or after (its last day where
-// that month is shorter); never past the first or last day that may be picked, which lie
-// in the year. Nothing for a key that does not move it, or whose meaning with these
-// modifiers is left open.
-std::optional<long> KeyMoves(int key, bool ctrl, bool shift, bool mirrored, long from,
-                             std::pair<long, long> within) {
+// Where a key moves the keyboard's day: by a day or a week, to the month's or the shown
+// days' first or last day, or to the same day of the month before or after (its last day
+// where that month is shorter, and no move where that month is not shown); never past the
+// first or last day that may be picked. Nothing for a key that does not move it, or whose
+// meaning with these modifiers is left open.
+std::optional<long> KeyMoves(int key, bool ctrl, bool mirrored, long from,
+                             std::pair<long, long> shown, std::pair<long, long> within) {
     const Date d = DateOf(from);
     const auto [first, last] = within;
-    const auto sameDayOf = [&](int month) {
-        month = std::clamp(month, 1, 12);
-        return DayNumber(d.Year, month, std::min(d.Day, MonthLength(d.Year, month)));
+    // Across the turn of the year, but not off the days shown: there it stays.
+    const auto sameDayOf = [&](int step) {
+        const int month = (d.Month + step + 11) % 12 + 1;
+        const int year = d.Year + (d.Month + step < 1 ? -1 : d.Month + step > 12 ? 1 : 0);
+        if (!Encodable(year)) {
+            return from;
+        }
+        const long to = DayNumber(year, month, std::min(d.Day, MonthLength(year, month)));
+        return to >= shown.first && to <= shown.second ? to : from;
     };
-    if (shift) {
-        return std::nullopt;
-    }
     long to = 0;
     switch (key) {
         case Qt::Key_Home:
-            to = ctrl ? DayNumber(d.Year, 1, 1) : DayNumber(d.Year, d.Month, 1);
+            to = ctrl ? shown.first : DayNumber(d.Year, d.Month, 1);
             break;
         case Qt::Key_End:
-            to = ctrl ? DayNumber(d.Year, 12, 31)
-                      : DayNumber(d.Year, d.Month, MonthLength(d.Year, d.Month));
+            to = ctrl ? shown.second : DayNumber(d.Year, d.Month, MonthLength(d.Year, d.Month));
             break;
         default:
             if (ctrl) {
@@ -764,10 +830,10 @@ std::optional<long> KeyMoves(int key, bool ctrl, bool shift, bool mirrored, long
                     to = from + 7;
                     break;
                 case Qt::Key_PageUp:
-                    to = sameDayOf(d.Month - 1);
+                    to = sameDayOf(-1);
                     break;
                 case Qt::Key_PageDown:
-                    to = sameDayOf(d.Month + 1);
+                    to = sameDayOf(1);
                     break;
                 default:
                     return std::nullopt;

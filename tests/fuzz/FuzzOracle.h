@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -54,9 +55,27 @@ struct Bounds {
 // The day a write of MinDate or MaxDate keeps: 0 (or -0) for none, else the whole day of a
 // date of 1..9999; nothing for a value that is dropped.
 std::optional<long> BoundDay(TDateTime value);
-// The first and last day of a year that the bounds let be picked; first after last where
-// they leave none, or the year cannot be encoded.
-std::pair<long, long> PickableDays(int year, const Bounds& bounds);
+// The year a month of the twelve from `firstMonth` of `year` stands in: the next one for
+// the months before `firstMonth`.
+inline int YearOfMonth(int year, int firstMonth, int month) {
+    return month >= firstMonth ? year : year + 1;
+}
+// The first and last day of the twelve months from `firstMonth` of `year` that lie within
+// the years 1 to 9999; first after last where none does.
+std::pair<long, long> ShownDays(int year, int firstMonth);
+// The shown days that the bounds let be picked; first after last where they leave none.
+std::pair<long, long> PickableDays(int year, int firstMonth, const Bounds& bounds);
+
+// A run of whole days, {0, 0} for none.
+struct DayRange {
+    long First = 0;
+    long Last = 0;
+    bool Holds(long day) const { return First != 0 && day >= First && day <= Last; }
+    friend bool operator==(const DayRange&, const DayRange&) = default;
+};
+inline DayRange Between(long a, long b) {
+    return {std::min(a, b), std::max(a, b)};
+}
 
 // The day the target gives the calendar as the system's date, so a replay draws what the
 // run that found it drew.
@@ -64,7 +83,8 @@ long SystemToday();
 // The day a paint shows as today; 0 for none.
 long PaintedToday(const TVkYearCal& c);
 
-// A paint fails on a year that cannot be encoded, and on nothing else.
+// A paint fails where a month of the period lies in a year that cannot be encoded, and on
+// nothing else; it draws the months before that one.
 bool PaintMustFail(const TVkYearCal& c);
 bool PaintFailedRight(const TVkYearCal& c, bool failed);
 
@@ -100,6 +120,7 @@ struct PressState {
     std::uint8_t HorzMonthGap = 0;
     int FirstDay = 1;     // the weekday of the first day column, 1 = Sunday
     int WeekColumns = 0;  // 1 with a column of week numbers left of the days
+    int FirstMonth = 1;   // the month of the first block
     // A right-to-left locale mirrors the picture and the hit test across the control's
     // width, which matters only then.
     bool Mirrored = false;
@@ -119,6 +140,7 @@ struct PressState {
                 c.HorzMonthGap(),
                 c.FirstDayOfWeek(),
                 c.WeekNumbers() ? 1 : 0,
+                c.FirstMonth(),
                 RightToLeft(c),
                 RightToLeft(c) ? W16(c.Width()) : std::int16_t{0}};
     }
@@ -126,6 +148,13 @@ struct PressState {
     std::int16_t Unmirrored(std::int16_t x) const { return Mirrored ? W16(Width - 1 - x) : x; }
     std::int16_t CellPitch() const { return W16(2 * DigitWidth + HorzDayGap); }
     std::int16_t RowPitch() const { return W16(RowHeight + VertDayGap); }
+    // Blocks run round the year from FirstMonth, each month in its own year.
+    int BlockOf(int month) const { return (month - FirstMonth + 12) % 12; }
+    int MonthOfBlock(int block) const { return (block + FirstMonth - 1) % 12 + 1; }
+    int MonthYear(int month) const { return YearOfMonth(Year, FirstMonth, month); }
+    bool PeriodEncodable() const {
+        return Encodable(Year) && (FirstMonth == 1 || Encodable(Year + 1));
+    }
     // Where the month's 1st stands among the day columns.
     int FirstColumn(int year, int month) const {
         return (Weekday(DayNumber(year, month, 1)) - FirstDay + 7) % 7;
@@ -153,7 +182,10 @@ struct Pick {
 using Outline = std::array<TPoint, 4>;
 
 struct Picture {
+    // In the order drawn, from FirstMonth on.
     struct Block {
+        int Month = 0;
+        int Year = 0;
         int Top = 0;                   // of the title row
         int RowPitch = 0;              // from one text row to the next
         std::array<int, 7> Columns{};  // left edges (left to right), first weekday first
@@ -187,7 +219,10 @@ std::optional<Mark> Accepted(const TVkYearCal::TDayMark& mark);
 // A press meets a zero divisor before the first paint or with a font that measures
 // nothing; the calendar ignores it.
 bool Placeable(const PressState& s);
-// The day a press at (x, y) names, for a placeable press in a year that can be encoded.
+// The month whose block answers for a placeable press at (x, y).
+int MonthByArithmetic(const PressState& s, std::int16_t x, std::int16_t y);
+// The day a press at (x, y) names, for a placeable press on a month whose year can be
+// encoded.
 Pick PickByArithmetic(const PressState& s, std::int16_t x, std::int16_t y);
 // Right to left the outline's points are mirrored.
 Outline Mirror(const PressState& s, Outline outline);
@@ -205,9 +240,10 @@ long DateByArithmetic(const PressState& s, std::int16_t x, std::int16_t y);
 
 // ---- What the recording device saw of the last paint ----
 
-// Reads the paint's texts month by month and checks them against the arithmetic.
+// Reads the paint's texts month by month and checks them against the arithmetic; the
+// days of `selected` show as selected while SelectionMode is not None.
 Picture ReadPicture(const RecordingDevice& device, const TVkYearCal& c,
-                    const std::vector<Mark>& marks, const Bounds& bounds);
+                    const std::vector<Mark>& marks, const Bounds& bounds, DayRange selected);
 // The day drawn under a point inside the control, as the picture shows it.
 Pick PickFromPicture(const Picture& p, int x, int y);
 Outline OutlineFromPicture(const Picture& p, Pick pick);
@@ -222,8 +258,8 @@ bool DiffersByOutline(const QImage& before, const QImage& after, QPoint origin,
 
 bool PicksByKey(int key);
 // Where a key moves the keyboard's day among the days that may be picked (`within`, of
-// one year), or nothing where that is left open.
-std::optional<long> KeyMoves(int key, bool ctrl, bool shift, bool mirrored, long from,
-                             std::pair<long, long> within);
+// the days `shown`), or nothing where that is left open.
+std::optional<long> KeyMoves(int key, bool ctrl, bool mirrored, long from,
+                             std::pair<long, long> shown, std::pair<long, long> within);
 
 }  // namespace fuzz

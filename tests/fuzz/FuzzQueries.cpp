@@ -91,8 +91,20 @@ void DateAt(Subject& s, QPoint at) {
     const PressState state = PressState::Of(c);
     const TDateTime found = c.DateAt(at);
     untouched.Check("DateAt");
-    if (!Encodable(c.Year()) && found != 0) {
-        Fail("DateAt(%d, %d) named %.0f in the year %d", at.x(), at.y(), found, c.Year());
+    const auto [first, last] = ShownDays(c.Year(), c.FirstMonth());
+    if (found != 0 && (found < first || found > last)) {
+        Fail("DateAt(%d, %d) named %.0f, not a day shown from month %d of %d", at.x(), at.y(),
+             found, c.FirstMonth(), c.Year());
+    }
+    if (found != 0) {
+        // The same day in the other year of the period is not shown, and has no place.
+        const Date d = DateOf(static_cast<long>(found));
+        const int otherYear = d.Year == c.Year() ? d.Year + 1 : d.Year - 1;
+        if (Encodable(otherYear) && d.Day <= MonthLength(otherYear, d.Month) &&
+            !c.DayRect(static_cast<TDateTime>(DayNumber(otherYear, d.Month, d.Day))).isEmpty()) {
+            Fail("DayRect gives %d/%d/%d a place where %.0f is shown", d.Day, d.Month, otherYear,
+                 found);
+        }
     }
     if (!LaidOut(c, state)) {
         return;

@@ -39,9 +39,20 @@
 // and clicks nothing; the keyboard's day stays on the year's days within them, and an
 // accessible day outside them is disabled and cannot be pressed.
 //
+// The twelve blocks show the months from FirstMonth of Year on, each in its own year:
+// placement, titles, today, marks, bounds, presses, DateAt, the keyboard's bounds and the
+// accessible tree all follow it, and a paint stops at the first month past 9999.
+//
+// A model of the selection follows presses, drags with the left button held, Shift, Escape,
+// keys and the program's calls in each SelectionMode: SelectedRange holds its days after
+// every statement, OnSelectRange reports them once as a press or a range grown by keys ends
+// (between OnClick and OnMouseUp), and a selected day is painted on SelectionColor in
+// SelectionTextColor.
+//
 // FuzzInput decodes the bytes, FuzzOracle works out what the calendar must show and do,
 // FuzzDrivers presses both calendars and FuzzFeatures drives keys, focus, marks, the
-// accessible tree and other devices; this file runs an input's statements.
+// accessible tree and other devices, FuzzSelection the selection and the first month; this
+// file runs an input's statements.
 #include <QApplication>
 #include <QWidget>
 #include <cstdint>
@@ -62,7 +73,7 @@ namespace {
 
 // Enough for presses between property changes; more only slows every input down.
 constexpr int kMaxSteps = 32;
-constexpr int kOperations = 40;
+constexpr int kOperations = 43;
 
 // The two calendars of an input, and the recording device's "8".
 struct Calendars {
@@ -445,7 +456,7 @@ bool OtherStatement(Calendars& all, Subject& s, int kind, Input& in) {
             break;
         }
         case 28:
-            Key(shown, in.Take<std::uint8_t>());
+            Key(shown, in.Take<std::uint8_t>(), all.Recorded);
             break;
         case 29:
             Focus(shown, in.Take<std::uint8_t>());
@@ -532,6 +543,51 @@ bool QueryStatement(Calendars& all, Subject& s, int kind, Input& in) {
     return true;
 }
 
+// The selection (its mode, colours, days set by the program, and drags with the left
+// button held) and the first month of the period.
+bool SelectionStatement(Calendars& all, Subject& s, int kind, Input& in) {
+    switch (kind) {
+        case 40: {
+            // Bits of `how`: Escape after the move (0), the release after it (1), keys held
+            // for a press it starts (4-6), and whether the point may lie anywhere (7).
+            const std::uint8_t how = in.Take<std::uint8_t>();
+            const std::int16_t x = in.Take<std::int16_t>();
+            const std::int16_t y = in.Take<std::int16_t>();
+            Drag(s, &s == &all.Shown ? all.Recorded : all.Shown, how, x, y);
+            break;
+        }
+        case 41:
+            SelectionWrite(s, in.Take<std::uint8_t>(), in);
+            break;
+        case 42: {
+            // Mostly near the range 1..12; any int when the top bit is set.
+            const std::uint8_t choice = in.Take<std::uint8_t>();
+            SetFirstMonth(s, (choice & 0x80) != 0 ? in.Take<std::int32_t>() : (choice & 0x0F) - 1);
+            break;
+        }
+        default:
+            return false;
+    }
+    return true;
+}
+
+// After every statement: the selection is the model's, and the days shown those of the
+// period within the years 1 to 9999.
+void CheckState(Subject& s) {
+    CheckSelection(s);
+    const TVkYearCal& c = s.C();
+    const auto [first, last] = ShownDays(c.Year(), c.FirstMonth());
+    const TVkYearCal::TDateRange shown = c.ShownDays();
+    const TVkYearCal::TDateRange expected =
+        first <= last
+            ? TVkYearCal::TDateRange{static_cast<TDateTime>(first), static_cast<TDateTime>(last)}
+            : TVkYearCal::TDateRange{};
+    if (shown != expected) {
+        Fail("ShownDays of %d from month %d is %.0f..%.0f, not %ld..%ld", c.Year(), c.FirstMonth(),
+             shown.First, shown.Last, first <= last ? first : 0, first <= last ? last : 0);
+    }
+}
+
 // Lets go of every button, so the next input starts with none held, and checks the
 // errors reported.
 void Finish(Calendars& all) {
@@ -567,13 +623,23 @@ void Run(Input& in) {
         const std::uint8_t op = in.Take<std::uint8_t>();
         Subject& s = (op & 0x80) != 0 ? all.Recorded : all.Shown;
         const int kind = (op & 0x7F) % kOperations;
+        const int routing = s.Routing;
+        const bool selecting = s.Sel.BeforeDrag.has_value();
         const bool done = LayoutStatement(all, s, kind, in) || ColourStatement(all, s, kind, in) ||
                           FontStatement(all, s, kind, in) || MouseStatement(all, s, kind, in) ||
                           OptionStatement(all, s, kind, in) || MarksStatement(all, s, kind, in) ||
-                          OtherStatement(all, s, kind, in) || QueryStatement(all, s, kind, in);
+                          OtherStatement(all, s, kind, in) || QueryStatement(all, s, kind, in) ||
+                          SelectionStatement(all, s, kind, in);
         if (!done) {
             Fail("statement %d has no driver", kind);
         }
+        if (selecting && s.Routing != routing) {
+            // A calendar hidden or disabled under a held button cancels its press; one moved
+            // may or may not be under the release.
+            AdoptSelection(s);
+        }
+        CheckState(all.Shown);
+        CheckState(all.Recorded);
         CheckPainted(all.Shown);
         if (PaintMustFail(all.Shown.C())) {
             all.Shown.HadInvalidYear = true;
