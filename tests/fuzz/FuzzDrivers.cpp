@@ -470,31 +470,6 @@ void CheckShownDown(const Subject& s, Qt::KeyboardModifiers keys, bool quick, TD
     }
 }
 
-// Whether two pictures of the surface are the same, apart from the frame round the
-// keyboard's day: a day redrawn alone for the selection is drawn over that frame where it
-// crosses the day's number box (with day gaps under 2 pixels), a fault of the calendar's that
-// is known; every other pixel must match.
-bool SameBesideFocusFrame(const TVkYearCal& c, const QImage& a, const QImage& b, QPoint origin) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    if (a == b) {
-        return true;
-    }
-    const bool framed = c.KeyboardNavigation() && c.hasFocus();
-    const QRect frame = framed ? c.DayRect(c.FocusedDate()).translated(-origin) : QRect();
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const bool onFrame = frame.contains(x, y) && (x == frame.left() || x == frame.right() ||
-                                                          y == frame.top() || y == frame.bottom());
-            if (!onFrame && a.pixel(x, y) != b.pixel(x, y)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // A press through the window. A quick one follows the last press closely enough for Qt to
 // make it the second press of a double click when it is near and of the same button.
 void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys,
@@ -652,8 +627,7 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
             before.Paints == ControlPrivate(c).PaintCount() && before.Routing == s.Routing;
         if (unpainted && before.Selected == c.SelectedDate() && before.Days == s.Sel.Days &&
             (before.Origin != ControlPrivate(c).SurfaceOrigin() ||
-             !SameBesideFocusFrame(c, before.Surface, ControlPrivate(c).Surface(),
-                                   before.Origin))) {
+             before.Surface != ControlPrivate(c).Surface())) {
             Fail("a press and its release left the surface changed");
         }
         if (unpainted && before.Days != s.Sel.Days) {
@@ -681,7 +655,7 @@ void CheckAsPainted(Subject& s, const char* after) {
     // has nothing to compare with.
     if (origin == ControlPrivate(c).SurfaceOrigin() &&
         drawn.size() == ControlPrivate(c).Surface().size() &&
-        !SameBesideFocusFrame(c, drawn, ControlPrivate(c).Surface(), origin)) {
+        drawn != ControlPrivate(c).Surface()) {
         Fail("after %s the surface (selection %ld..%ld) differs from a paint's", after,
              s.Sel.Days.First, s.Sel.Days.Last);
     }
