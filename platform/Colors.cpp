@@ -40,7 +40,20 @@ QColor ToQColor(TColor color, const QPalette& palette) {
     }
     const std::int64_t index = -1 - static_cast<std::int64_t>(color);
     if (index < static_cast<std::int64_t>(kSystemColorRoles.size())) {
-        return palette.color(QPalette::Active, kSystemColorRoles[static_cast<size_t>(index)]);
+        const QColor role =
+            palette.color(QPalette::Active, kSystemColorRoles[static_cast<size_t>(index)]);
+        if (role.alpha() == 255) {
+            return role;
+        }
+        // A colour of the original system is opaque. Qt gives some roles (grey text's
+        // placeholder) half-transparent, which text without smoothing would draw at full
+        // strength: they are taken as they look over the window's background.
+        const QColor under = palette.color(QPalette::Active, QPalette::Window);
+        const auto mix = [&](int over, int below) {
+            return (over * role.alpha() + below * (255 - role.alpha()) + 127) / 255;
+        };
+        return QColor(mix(role.red(), under.red()), mix(role.green(), under.green()),
+                      mix(role.blue(), under.blue()));
     }
     return QColor(Qt::black);
 }

@@ -80,4 +80,9 @@ TEST(Colors, ResolvesRgbAndSystemColours) {
     EXPECT_EQ(ToQColor(clWindowText, palette), QColor(4, 5, 6));
     EXPECT_EQ(ToQColor(-1000, palette), QColor(Qt::black));
     EXPECT_EQ(ToQColor(INT32_MIN, palette), QColor(Qt::black));
+    // A half-transparent role (Qt's grey placeholder text) is taken as it looks over the
+    // window's background, opaque, as text without smoothing would not blend it.
+    palette.setColor(QPalette::Window, QColor(200, 100, 0));
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 100, 200, 51));
+    EXPECT_EQ(ToQColor(clGrayText, palette), QColor(160, 100, 40));
 }

@@ -95,6 +95,32 @@ TEST(YearCalBounds, DaysOutsideTheBoundsArePaintedInDisabledColor) {
     EXPECT_EQ(recorded.DayText(3, 21).Color, clSilver);
 }
 
+TEST(YearCalBounds, TheDefaultDisabledColourIsAVisibleGreyOnTheStoredCalendar) {
+    // Qt's grey text is half-transparent black, which unsmoothed digits would draw black.
+    TVkYearCal calendar;
+    ApplyStoredLook(calendar);
+    calendar.SetMinDate(Day(1, 20));
+    const QImage image = calendar.PaintToImage(1);
+    const auto darkest = [&](int day) {
+        const QRect cell = calendar.DayRect(1, day);
+        QColor found(Qt::white);
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.lightness() < found.lightness()) {
+                    found = pixel;
+                }
+            }
+        }
+        return found;
+    };
+    const QColor grey = ToQColor(clGrayText, calendar.palette());
+    EXPECT_EQ(darkest(15), grey);
+    EXPECT_EQ(darkest(22), QColor(Qt::black));
+    EXPECT_GT(grey.lightness(), 60);
+    EXPECT_LT(grey.lightness(), 160);  // well apart from the silver beneath
+}
+
 TEST(YearCalBounds, ABoundSetPastTheOtherMovesItAndBadBoundsAreDropped) {
     TVkYearCal calendar;
     QSignalSpy mins(&calendar, &TVkYearCal::MinDateChanged);
