@@ -216,9 +216,10 @@ void Property(Subject& s, bool takes, Write write) {
     Property(s, takes, takes ? 1 : 0, write);
 }
 
-// The year a write of Year stores: two digits stand for the 1900s.
-inline int StoredYear(std::int16_t value) {
-    return value < 100 ? value + 1900 : value;
+// The year a write of Year stores over the year held: a value equal to it is dropped before
+// two digits stand for the 1900s (a year of -148, stored by a write of -2048, stays).
+inline int StoredYear(std::int16_t value, int held) {
+    return value == held ? held : value < 100 ? value + 1900 : value;
 }
 
 // ---- Mouse input: the recorded calendar through direct calls, the shown one through the

@@ -112,10 +112,11 @@ void Start(Calendars& all, Input& in) {
     Connect(shown, shownHandlers, columnsOnClick);
     Connect(recorded, recordedHandlers, columnsOnClick);
 
-    Property(shown, shownYear != shown.C().Year(), StoredYear(shownYear) != shown.C().Year(),
+    Property(shown, shownYear != shown.C().Year(),
+             StoredYear(shownYear, shown.C().Year()) != shown.C().Year(),
              [&](TVkYearCal& c) { c.SetYear(shownYear); });
     Property(recorded, recordedYear != recorded.C().Year(),
-             StoredYear(recordedYear) != recorded.C().Year(),
+             StoredYear(recordedYear, recorded.C().Year()) != recorded.C().Year(),
              [&](TVkYearCal& c) { c.SetYear(recordedYear); });
     if (recorded.C().Year() == shown.C().Year()) {
         // Two calendars of the same year would not tell their Februaries apart.
@@ -131,7 +132,7 @@ bool LayoutStatement(Calendars&, Subject& s, int kind, Input& in) {
     switch (kind) {
         case 0: {
             const std::int16_t value = in.Take<std::int16_t>();
-            Property(s, value != c.Year(), StoredYear(value) != c.Year(),
+            Property(s, value != c.Year(), StoredYear(value, c.Year()) != c.Year(),
                      [&](TVkYearCal& t) { t.SetYear(value); });
             break;
         }
