@@ -8,18 +8,11 @@
 set -euo pipefail
 
 program=$(realpath "$1")
-for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-# ImageMagick's own converter, ahead of any other program of that name.
-convert=$(command -v convert-im6.q16 || command -v convert)
 work=$(mktemp -d)
 server_pid=""
 # shellcheck source=e2e_x_server.sh
 source "$(dirname "$(realpath "$0")")/e2e_x_server.sh"
+need_x_tools
 wm_pid=""
 demo_pid=""
 
@@ -38,25 +31,6 @@ fail() {
 
 start_server || fail "no X server could be started"
 
-# A window manager, so that maximising and closing work as on a desktop. It answers once
-# the window it names on the root window carries its name.
-wm_answers() {
-    local check
-    check=$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '/window id/ {print $NF}')
-    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME | grep -q '"Openbox"'
-}
-start_wm() {
-    local attempt
-    for attempt in 1 2 3; do
-        openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
-        wm_pid=$!
-        wait_while_running "$wm_pid" 10 wm_answers && return 0
-        echo "openbox did not answer (attempt $attempt): $(cat "$work/wm.log")" >&2
-        stop "$wm_pid"
-        wm_pid=""
-    done
-    return 1
-}
 start_wm || fail "the window manager did not start"
 
 unset QT_QPA_PLATFORM

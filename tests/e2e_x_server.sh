@@ -2,6 +2,21 @@
 # The test sets `work` (its scratch folder) and `server_pid=""` first, and stops the server
 # with `stop "$server_pid"` when it ends.
 
+# Skips the test (77) unless the X server, the window manager and the tools that drive and
+# photograph the screen are installed; sets `convert` to ImageMagick's own converter, ahead
+# of any other program of that name.
+need_x_tools() {
+    local tool
+    for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
+            rm -rf "$work"
+            exit 77
+        fi
+    done
+    convert=$(command -v convert-im6.q16 || command -v convert)
+}
+
 # Stops one process of ours, if it still runs, and waits up to two seconds until it has
 # ended.
 stop() {
@@ -73,6 +88,27 @@ start_server() {
         echo "Xvfb on :$number did not answer (attempt $attempt): $(cat "$work/xvfb.log")" >&2
         stop "$server_pid"
         server_pid=""
+    done
+    return 1
+}
+
+# A window manager, so that maximising, closing and dialogs work as on a desktop; the
+# test sets `wm_pid=""` and stops it with `stop "$wm_pid"`. It answers once
+# the window it names on the root window carries its name.
+wm_answers() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '/window id/ {print $NF}')
+    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME | grep -q '"Openbox"'
+}
+start_wm() {
+    local attempt
+    for attempt in 1 2 3; do
+        openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
+        wm_pid=$!
+        wait_while_running "$wm_pid" 10 wm_answers && return 0
+        echo "openbox did not answer (attempt $attempt): $(cat "$work/wm.log")" >&2
+        stop "$wm_pid"
+        wm_pid=""
     done
     return 1
 }

@@ -159,9 +159,19 @@ const std::vector<TColor>& MarkPalette() {
     return palette;
 }
 
+TVkYearCal::TDayMark EventMarker::Mark(const FileEvent& event) {
+    auto named = byName_.constFind(event.Name);
+    if (!event.Color && named == byName_.cend()) {
+        named = byName_.insert(
+            event.Name, MarkPalette()[static_cast<size_t>(byName_.size()) % MarkPalette().size()]);
+    }
+    const TColor color = event.Color ? *event.Color : named.value();
+    return {Held(event.First), Held(event.Last), color, event.Name, event.Details};
+}
+
 EventMarks ReadEventFiles(const QStringList& paths, DateSpan shown, const QTimeZone& local) {
     EventMarks result;
-    QHash<QString, TColor> byName;
+    EventMarker marker;
     for (const QString& path : paths) {
         const FileEvents read = ReadEventFile(path, shown, local, result.Error);
         if (!result.Error.isEmpty()) {
@@ -169,15 +179,7 @@ EventMarks ReadEventFiles(const QStringList& paths, DateSpan shown, const QTimeZ
             return result;
         }
         for (const FileEvent& event : read.Events) {
-            auto named = byName.constFind(event.Name);
-            if (!event.Color && named == byName.cend()) {
-                named = byName.insert(
-                    event.Name,
-                    MarkPalette()[static_cast<size_t>(byName.size()) % MarkPalette().size()]);
-            }
-            const TColor color = event.Color ? *event.Color : named.value();
-            result.Marks.emplace_back(Held(event.First), Held(event.Last), color, event.Name,
-                                      event.Details);
+            result.Marks.push_back(marker.Mark(event));
         }
     }
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -28,3 +29,13 @@ EventMarks ReadEventFiles(const QStringList& paths, DateSpan shown, const QTimeZ
 
 // The palette's colours, in the order names take them.
 const std::vector<TColor>& MarkPalette();
+
+// An event's mark, dates held within the years 1 to 9999. An event without a colour takes
+// the palette's next colour for a name not seen before, and its name's colour after that.
+class EventMarker {
+public:
+    TVkYearCal::TDayMark Mark(const FileEvent& event);
+
+private:
+    QHash<QString, TColor> byName_;
+};

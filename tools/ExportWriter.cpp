@@ -323,18 +323,28 @@ QByteArray Pdf(TVkYearCal& calendar, const Heading& heading, const Legend& legen
     return contents;
 }
 
+// The job's day, or none, for one paint only.
+class TodayForPaint {
+public:
+    TodayForPaint(TVkYearCal& calendar, const ExportJob& job)
+        : calendar_(calendar), previous_(calendar.Today()) {
+        if (job.Today) {
+            calendar.SetToday(*job.Today == 0 ? TVkYearCal::NoToday : *job.Today);
+        }
+    }
+    ~TodayForPaint() { calendar_.SetToday(previous_); }
+    TodayForPaint(const TodayForPaint&) = delete;
+    TodayForPaint& operator=(const TodayForPaint&) = delete;
+
+private:
+    TVkYearCal& calendar_;
+    const TDateTime previous_;
+};
+
 }  // namespace
 
 RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job) {
-    // The job's day, or none, for this paint only.
-    struct TodayForPaint {
-        TVkYearCal& calendar;
-        const TDateTime previous = calendar.Today();
-        ~TodayForPaint() { calendar.SetToday(previous); }
-    } restore{calendar};
-    if (job.Today) {
-        calendar.SetToday(*job.Today == 0 ? TVkYearCal::NoToday : *job.Today);
-    }
+    const TodayForPaint today(calendar, job);
     RenderedExport rendered;
     if (calendar.sizeHint().isEmpty()) {
         // Its 16-bit layout wrapped: on screen it shows nothing either.
@@ -372,4 +382,13 @@ QString WriteExport(TVkYearCal& calendar, const ExportJob& job) {
         return QStringLiteral("%1: %2").arg(job.Output, rendered.Error);
     }
     return SaveFileAtomically(job.OutputPath, rendered.Contents);
+}
+
+void PaintExportPage(TVkYearCal& calendar, const ExportJob& job, QPainter& painter,
+                     const QSizeF& area) {
+    const TodayForPaint today(calendar, job);
+    ExportJob page = job;
+    page.Format = ExportFormat::Pdf;
+    SettleSize(calendar);
+    PaintFitted(calendar, HeadingFor(calendar, page), LegendFor(calendar, page), painter, area);
 }

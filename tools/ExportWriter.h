@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 
 #include "ExportOptions.h"
 
+class QPainter;
 class TVkYearCal;
 
 // The file's contents: the calendar painted as a PNG image, or as SVG or PDF with its
@@ -20,3 +22,9 @@ RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job);
 // Renders the export and saves it as the job's file (SaveFileAtomically); the reason of a
 // failure, empty on success.
 QString WriteExport(TVkYearCal& calendar, const ExportJob& job);
+
+// Paints the calendar as a PDF page of the job shows it (its heading, the calendar and the
+// legend), centred and scaled to fill `area` from the painter's origin in one direction:
+// for printers, whose pages the program sets up. Today is the job's, as for a file.
+void PaintExportPage(TVkYearCal& calendar, const ExportJob& job, QPainter& painter,
+                     const QSizeF& area);
