@@ -633,6 +633,9 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
         if (unpainted && before.Days != s.Sel.Days) {
             CheckAsPainted(s, "a press and its release");
         }
+        if (!unpainted) {
+            s.OutlineLeftAt = ControlPrivate(c).PaintCount();
+        }
         s.BeforeLeftPress.reset();
         s.ClickDue = false;
         s.SecondPress = false;
@@ -644,7 +647,8 @@ void CheckAsPainted(Subject& s, const char* after) {
     // Only while the surface is current, no press outline is on it, and the font measures as
     // at its last paint.
     if (!s.OnSurface || !c.isVisible() || ControlPrivate(c).SurfaceStale ||
-        Private(c).PressOutlined || RelaidForPick(c, PressState::Of(c))) {
+        Private(c).PressOutlined || RelaidForPick(c, PressState::Of(c)) ||
+        s.OutlineLeftAt == ControlPrivate(c).PaintCount()) {
         return;
     }
     const QImage drawn = ControlPrivate(c).Surface();

@@ -125,6 +125,10 @@ struct Subject {
     // Counts changes of visibility, enabled state, place and size (see ForgetRouting).
     int Routing = 0;
     bool ClickDue = false;
+    // A release after a paint during its press draws the outline onto a surface the paint
+    // had cleared, and leaves it there until the next paint (the specified accessors
+    // repaint without keeping the outline): the paint count of that release.
+    std::optional<int> OutlineLeftAt;
     // Whether the last left press is known to have been the second press of a double click,
     // which leaves no click mark.
     bool SecondPress = false;
