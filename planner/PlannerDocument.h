@@ -27,6 +27,10 @@ struct EventOccurrence {
     QByteArray Uid;
     // For an event with an RRULE or RDATE (or an instance that overrides one of its
     // occurrences): this occurrence's start as a RECURRENCE-ID names it. Empty otherwise.
+    // It is the value text in the form and zone of the series' DTSTART: 20270105 for a
+    // date, 20270105T090000Z for UTC, 20270105T090000 for a TZID's local time (the TZID
+    // is DTSTART's) or a floating time. An overriding instance gives its RECURRENCE-ID in
+    // that form too (as written when its series is not in the file).
     QByteArray RecurrenceId;
     bool Recurring = false;
     bool AllDay = true;
@@ -67,7 +71,11 @@ public:
     PlannerDocument& operator=(PlannerDocument&&) noexcept;
 
     // Reads a file's contents; nothing on failure, with the line and reason in `error`.
-    // Contents over kLargestFileBytes are refused without being parsed.
+    // Contents over kLargestFileBytes are refused without being parsed. Refused too: what
+    // the exporter refuses in any event whatever the days shown (all but an RRULE repeating
+    // too often for them, which Occurrences leaves out), and any line libical would not
+    // write back: one it cannot read in any component, a property or component of a kind
+    // it does not know.
     static std::optional<PlannerDocument> Read(const QByteArray& contents, ReadError& error);
 
     // The calendar as iCalendar text, CRLF line ends, long lines folded.
@@ -80,11 +88,13 @@ public:
                                              QString* skipped = nullptr) const;
 
     // Adds an all-day event from `first` to `last` (DTEND the day after), with a fresh UID
-    // and a DTSTAMP of now. Returns its UID.
+    // and a DTSTAMP of now. Returns its UID; empty (nothing added) for an invalid date or
+    // a year iCalendar cannot write.
     QByteArray Add(QDate first, QDate last, const EventFields& fields);
-    // Changes the name, details and colour of the occurrence's event (Series) or of that
-    // occurrence alone (Occurrence, for a recurring event). The UID stays. False when the
-    // document holds no such event (nothing changes).
+    // Changes the name, details and colour of the occurrence's event (Series: the series
+    // and its overriding instances) or of that occurrence alone (Occurrence, for a recurring
+    // event). An empty field removes its property. The UID stays. False when the document
+    // holds no such event or occurrence (nothing changes).
     bool Edit(const EventOccurrence& occurrence, const EventFields& fields, EditScope scope);
     // Removes the occurrence's event with its overriding instances (Series), or that
     // occurrence alone (Occurrence: an EXDATE on the series, and its overriding instance
