@@ -118,7 +118,9 @@ bool PrintRatioTable(const QString& resultsPath, const StartupComparison* startu
     }
     std::optional<double> startupTime;
     std::optional<double> startupPeak;
+    std::optional<double> plannerTime;
     if (startup != nullptr) {
+        plannerTime = Divide(startup->Planner.Milliseconds, startup->Demo.Milliseconds);
         startupTime = Divide(startup->Demo.Milliseconds, startup->LabelWindow.Milliseconds);
         startupPeak = Divide(static_cast<double>(startup->Demo.PeakKilobytes),
                              static_cast<double>(startup->LabelWindow.PeakKilobytes));
@@ -141,6 +143,7 @@ bool PrintRatioTable(const QString& resultsPath, const StartupComparison* startu
         {"BM_ManyCalendars/100 / /1, per calendar", perCalendar, "2.3-2.6", 1.5, true},
         {"start-up time, demo / one-label window", startupTime, "1.37", 1.15, true},
         {"peak memory, demo / one-label window", startupPeak, "1.09", 1.05, true},
+        {"start-up, planner 1,000 events / demo", plannerTime, "new", 1.5, true},
     };
 
     std::printf("\nMedian CPU times");

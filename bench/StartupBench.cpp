@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +71,28 @@ std::optional<Sample> RunOnce(const char* program, const char* argument,
     return sample;
 }
 
+// A calendar file of 1,000 all-day events of one to four days, spread over this year and
+// the next, as a busy person's export might hold.
+bool WriteEvents(const QString& path) {
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//yearcal bench//EN\r\n";
+    const QDate first(QDate::currentDate().year(), 1, 1);
+    for (int i = 0; i < 1000; ++i) {
+        const QDate start = first.addDays(i * 7 % 730);
+        text += QStringLiteral(
+                    "BEGIN:VEVENT\r\nUID:event-%1@bench\r\n"
+                    "DTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:%2\r\n"
+                    "DTEND;VALUE=DATE:%3\r\nSUMMARY:Event %1\r\n"
+                    "DESCRIPTION:What happens on event %1\r\nEND:VEVENT\r\n")
+                    .arg(i)
+                    .arg(start.toString(QStringLiteral("yyyyMMdd")),
+                         start.addDays(1 + i % 4).toString(QStringLiteral("yyyyMMdd")))
+                    .toUtf8();
+    }
+    text += "END:VCALENDAR\r\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 template <typename T>
 T Median(std::vector<T> values) {
     std::sort(values.begin(), values.end());
@@ -80,6 +104,14 @@ T Median(std::vector<T> values) {
 bool CompareStartup(StartupComparison& result) {
     QTemporaryDir dir;
     const std::string report = dir.filePath(QStringLiteral("first-paint")).toStdString();
+    const QString events = dir.filePath(QStringLiteral("events.ics"));
+    if (!WriteEvents(events)) {
+        std::fprintf(stderr, "start-up: cannot write %s\n", qPrintable(events));
+        return false;
+    }
+    const std::string eventsPath = events.toStdString();
+    // The planner's settings of this run stay in the temporary folder.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     const struct {
         const char* name;
         const char* path;
@@ -90,6 +122,7 @@ bool CompareStartup(StartupComparison& result) {
         {"Qt window, one label", YEARCAL_BARE_WINDOW_PATH, "--label", &result.LabelWindow},
         {"Qt window, 17 buttons", YEARCAL_BARE_WINDOW_PATH, "--buttons", &result.ButtonsWindow},
         {"yearcal-demo", YEARCAL_DEMO_PATH, nullptr, &result.Demo},
+        {"planner, 1,000 events", YEARCAL_PLANNER_PATH, eventsPath.c_str(), &result.Planner},
     };
     constexpr size_t kPrograms = std::size(programs);
     std::vector<double> times[kPrograms];

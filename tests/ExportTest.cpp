@@ -35,6 +35,7 @@
 #include "ExportOptions.h"
 #include "ExportWriter.h"
 #include "LegendEntries.h"
+#include "ScratchFileSystem.h"
 #include "Unit1.h"
 #include "YearCal_p.h"
 
@@ -1348,56 +1349,19 @@ void PrintTo(const FullDiskCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// A tmpfs of 1 MiB mounted over a temporary folder for one test and unmounted afterwards,
-// even when the test fails; only root may mount one. The mount is made in a mount
-// namespace of this thread's own, which the programs it starts inherit, so it vanishes
-// with the test process even when that dies before unmounting.
 class ExportFullDiskTest : public ::testing::TestWithParam<FullDiskCase> {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) {
-            GTEST_SKIP() << "a full disk is tested on a tmpfs that only root may mount; run as "
-                            "root (as CI does) to test it";
-        }
-        ASSERT_TRUE(mountPoint_.isValid());
-        if (!PrivateMounts()) {
-            GTEST_SKIP() << "cannot make a private mount namespace: " << std::strerror(errno);
-        }
-        if (::mount("tmpfs", qPrintable(mountPoint_.path()), "tmpfs", MS_NOSUID | MS_NODEV,
-                    "size=1m,mode=0755") != 0) {
-            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-        }
-        mounted_ = true;
-    }
-    void TearDown() override {
-        if (mounted_) {
-            EXPECT_EQ(::umount2(qPrintable(mountPoint_.path()), MNT_DETACH), 0)
-                << std::strerror(errno);
+        if (const QString why = disk_.Mount(); !why.isEmpty()) {
+            GTEST_SKIP() << why.toStdString();
         }
     }
-    static bool PrivateMounts() {
-        static const bool made = ::unshare(CLONE_NEWNS) == 0 &&
-                                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        return made;
-    }
-    QString Path(const QString& name) const { return mountPoint_.filePath(name); }
-    QString Folder() const { return mountPoint_.path(); }
-
-    // Fills the file system to its last block.
-    void Fill() {
-        QFile filler(Path("filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        struct statvfs space {};
-        ASSERT_EQ(::statvfs(qPrintable(Folder()), &space), 0);
-        ASSERT_EQ(space.f_bavail, 0u) << "the file system is not full";
-    }
+    QString Path(const QString& name) const { return disk_.Path(name); }
+    QString Folder() const { return disk_.Folder(); }
+    void Fill() { disk_.Fill(); }
 
 private:
-    QTemporaryDir mountPoint_;
-    bool mounted_ = false;
+    ScratchFileSystem disk_;
 };
 
 // The PNG and the PDF are smaller than 16 KiB, so they fit in QFileDevice's buffer: there

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDate>
+#include <QMainWindow>
+#include <QUndoStack>
+#include <vector>
+
+#include "PlannerDocument.h"
+#include "PlannerSettings.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPrinter;
+class TVkYearCal;
+
+// The year planner's window: the calendar of one year with the events of an iCalendar file
+// as its marks. Dragging over days adds an event, a day's context menu edits or deletes
+// one, every change can be undone, and the file is saved whole or not at all.
+class PlannerWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit PlannerWindow(QWidget* parent = nullptr);
+    ~PlannerWindow() override;
+
+    // Opens the file in place of the current calendar, asking first about unsaved changes.
+    // False when nothing was opened: cancelled, or the file could not be read (a message
+    // names the file, the line and why, and the current calendar stays).
+    bool OpenFile(const QString& path);
+    // Starts on a file given on the command line: opened when it exists, else an empty
+    // calendar that Save writes there.
+    void StartWith(const QString& path);
+    // Saves to the current file (asking for a name when there is none); false when the save
+    // failed or was cancelled, with the changes kept.
+    bool Save();
+    bool SaveTo(const QString& path);
+    // Prints the year with its legend on the printer's page.
+    void PrintTo(QPrinter& printer);
+
+    TVkYearCal& Calendar() const { return *calendar_; }
+    const PlannerDocument& Document() const { return document_; }
+    QUndoStack& UndoStack() { return undo_; }
+    const QString& FilePath() const { return path_; }
+    // The events shown, as the calendar's marks have them.
+    const std::vector<EventOccurrence>& ShownEvents() const { return shown_; }
+    std::vector<EventOccurrence> EventsOn(QDate day) const;
+
+    // Replaces the calendar held, as undo and redo do.
+    void SetDocument(const PlannerDocument& document);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateViewMenu(QMenu* view);
+    void ApplyViewOptions();
+    void ShowEvents();
+    void UpdateTitle();
+    void UpdateRecentMenu(const QStringList& files);
+    // Asks Save / Discard / Cancel while there are unsaved changes; true to go on.
+    bool MaybeSave();
+    bool Load(const QString& path);
+    void NewCalendar();
+    void OpenChosen();
+    bool SaveAs();
+    void Export();
+    void Print();
+    void ShowYear(int year);
+    void NewEvent(QDate first, QDate last);
+    void NewEventFromSelection();
+    void EditEvent(const EventOccurrence& occurrence);
+    void DeleteEvent(const EventOccurrence& occurrence);
+    void ShowDayMenu(QDate day, const QPoint& globalPosition);
+    void ShowFocusedDayMenu();
+    void ShowHovered(QDate day);
+    void Change(const QString& what, const PlannerDocument& after);
+    QString DisplayName() const;
+    void Warn(const QString& text);
+
+    TVkYearCal* calendar_;
+    QLabel* hovered_;
+    QMenu* recentMenu_ = nullptr;
+    QUndoStack undo_;
+    PlannerDocument document_;
+    std::vector<EventOccurrence> shown_;
+    QString path_;
+    ViewOptions options_;
+};

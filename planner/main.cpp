@@ -1,0 +1,75 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QImage>
+#include <cstdio>
+
+#include "PlannerWindow.h"
+#include "YearCal.h"
+
+namespace {
+
+// Lets the window lay itself out around the calendar's first paint.
+void Settle() {
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The settings' file: ~/.config/yearcal/yearcal-planner.conf.
+    QApplication::setOrganizationName(QStringLiteral("yearcal"));
+    QApplication::setApplicationName(QStringLiteral("yearcal-planner"));
+    QApplication::setApplicationVersion(QStringLiteral(YEARCAL_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A year planner for iCalendar files: the whole year with its events."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption year(QStringLiteral("year"),
+                                  QStringLiteral("Show YEAR (1 to 9999) instead of this year."),
+                                  QStringLiteral("YEAR"));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Write a picture of the window as a PNG file and end."),
+        QStringLiteral("FILE.png"));
+    parser.addOptions({year, screenshot});
+    parser.addPositionalArgument(QStringLiteral("FILE.ics"),
+                                 QStringLiteral("The calendar to open, or to create on saving."),
+                                 QStringLiteral("[FILE.ics]"));
+    parser.process(app);
+    if (parser.positionalArguments().size() > 1) {
+        parser.showHelp(2);
+    }
+    bool yearRead = true;
+    const int shownYear = parser.isSet(year) ? parser.value(year).toInt(&yearRead) : 0;
+    if (!yearRead || (parser.isSet(year) && (shownYear < 1 || shownYear > 9999))) {
+        std::fprintf(stderr, "yearcal-planner: --year takes a year from 1 to 9999, not %s\n",
+                     qPrintable(parser.value(year)));
+        return 2;
+    }
+
+    PlannerWindow window;
+    if (shownYear != 0) {
+        window.Calendar().SetYear(static_cast<std::int16_t>(shownYear));
+    }
+    window.show();
+    if (!parser.positionalArguments().isEmpty()) {
+        window.StartWith(parser.positionalArguments().front());
+    }
+    if (parser.isSet(screenshot)) {
+        Settle();
+        window.adjustSize();
+        Settle();
+        if (!window.grab().save(parser.value(screenshot), "PNG")) {
+            std::fprintf(stderr, "yearcal-planner: cannot write %s\n",
+                         qPrintable(parser.value(screenshot)));
+            return 1;
+        }
+        return 0;
+    }
+    return app.exec();
+}
