@@ -105,7 +105,7 @@ void TVkYearCal::DrawMonth(int month, std::int16_t x, std::int16_t y) {
 
 namespace yearcal {
 
-void TVkYearCalPrivate::DrawDay(const YearCalGeometry& geometry, TPoint block, int month, int day,
+bool TVkYearCalPrivate::DrawDay(const YearCalGeometry& geometry, TPoint block, int month, int day,
                                 int firstColumn, TDateTime date, bool clear) {
     TCanvas& canvas = *Calendar->Canvas();
     const int slot = firstColumn + (day - 1);
@@ -129,6 +129,20 @@ void TVkYearCalPrivate::DrawDay(const YearCalGeometry& geometry, TPoint block, i
     const std::int16_t dayLeft = day <= 9 ? Wrap16(box + DigitWidth) : box;
     const std::span<const std::uint32_t> marks =
         date != 0 ? MarksOfDay(date) : std::span<const std::uint32_t>();
+    bool exact = true;
+    if (clear && selected) {
+        // A number's width rounds up past two digits' widths in some fonts, so its
+        // background, on a mark's colour before, may reach into the gap beside the box,
+        // where a paint leaves a selected day's background. Past the gap it would be
+        // another day's: only a paint draws that as a paint does.
+        const int numberRight = dayLeft + canvas.TextExtent(NumberText(day)).width();
+        if (numberRight > right) {
+            canvas.Brush().Color = Calendar->Color();
+            canvas.FillRect(
+                {right, top, std::min(numberRight, right + geometry.HorzDayGap), top + RowHeight});
+            exact = numberRight <= right + geometry.HorzDayGap;
+        }
+    }
     if (clear || selected) {
         // Outside a paint the box is drawn anew from its background; a selected day
         // stands on the selection's colour, over its marks.
@@ -149,17 +163,18 @@ void TVkYearCalPrivate::DrawDay(const YearCalGeometry& geometry, TPoint block, i
     } else {
         DrawMarkedDay({box, top}, dayLeft, NumberText(day), marks);
     }
+    return exact;
 }
 
-void TVkYearCalPrivate::RedrawDay(TDateTime date) {
+bool TVkYearCalPrivate::RedrawDay(TDateTime date) {
     std::uint16_t year, month, day;
     DecodeDate(date, year, month, day);
     if (year != YearOfMonth(month) || DaysInMonthOfYear(month) == 0) {
-        return;
+        return true;
     }
     const YearCalGeometry geometry = Geometry();
-    DrawDay(geometry, geometry.BlockOrigin(month), month, day, FirstColumnOf(year, month), date,
-            true);
+    return DrawDay(geometry, geometry.BlockOrigin(month), month, day, FirstColumnOf(year, month),
+                   date, true);
 }
 
 void TVkYearCalPrivate::DrawMarkedDay(TPoint box, std::int16_t numberLeft, const QString& number,

@@ -146,19 +146,20 @@ void TVkYearCalPrivate::ChangeSelection(TDateRange range) {
     // drawn anew and put back after, so the release still restores every pixel. The focus
     // frame may cross the days' boxes: it is drawn again over them, as a paint draws it
     // after the days.
+    bool exact = true;
     const bool drawn = ControlPrivate(Calendar).DrawOnSurface([&] {
         if (PressOutlined) {
             Calendar->DrawPressMarker();
         }
         for (const TDateTime day : changed) {
-            RedrawDay(day);
+            exact = RedrawDay(day) && exact;
         }
         DrawFocusRect();
         if (PressOutlined) {
             Calendar->DrawPressMarker();
         }
     });
-    if (!drawn) {
+    if (!drawn || !exact) {
         RepaintKeepingPress();
     }
 }

@@ -63,8 +63,9 @@ public:
     // After a key moved the keyboard's day from `from`: in Single the day is selected; in
     // Range, with Shift (`extend`), the selection grows from where Shift began.
     void SelectByKey(TDateTime from, bool extend);
-    // Draws one shown day as the paint does, over its number box, outside a paint.
-    void RedrawDay(TDateTime day);
+    // Draws one shown day as the paint does, over its number box, outside a paint; false
+    // where that cannot give a paint's pixels (its number reaches past the gap beside it).
+    bool RedrawDay(TDateTime day);
     // Whether the day lies within MinDate..MaxDate.
     bool Allows(TDateTime day) const {
         return (MinDate == 0 || day >= MinDate) && (MaxDate == 0 || day <= MaxDate);
@@ -91,8 +92,8 @@ public:
     void DrawMarkBars(TPoint box, std::span<const std::uint32_t> marks);
     // A day's number as a paint draws it, with its marks or selection; `date` is 0 where
     // neither marks, bounds nor a selection need it. Outside a paint (`clear`) its box is
-    // filled with the background first.
-    void DrawDay(const YearCalGeometry& geometry, TPoint block, int month, int day, int firstColumn,
+    // filled with the background first; false as RedrawDay says.
+    bool DrawDay(const YearCalGeometry& geometry, TPoint block, int month, int day, int firstColumn,
                  TDateTime date, bool clear);
     // The marks covering a shown day (indexes into Marks, in their order); none for other
     // days.

@@ -224,3 +224,31 @@ TEST(YearCalSelection, TheKeyboardSelectsAsTheMouseDoes) {
     const QImage drawn = ControlPrivate(shown.calendar).Surface().copy();
     EXPECT_EQ(shown.Repainted(), drawn);
 }
+
+// Some sizes of a font round a two-digit number wider than twice its "8", so a number drawn
+// on a mark's colour reaches past its box, into the gap beside it or (with no gap) into
+// the next day's box. Selecting marked days draws them as a whole paint does at every size.
+TEST(YearCalSelection, MarkedDaysSelectedInAnyFontSizeLookAsAPaintDrawsThem) {
+    SelectingCalendar shown(Mode::Range);
+    shown.calendar->MarkDays(Day(3, 1), Day(4, 30), clRed, QStringLiteral("spring"));
+    int reaching = 0;
+    for (const int gap : {0, 1, 4}) {
+        shown.calendar->SetHorzDayGap(static_cast<std::uint8_t>(gap));
+        for (int height = -8; height >= -30; --height) {
+            SCOPED_TRACE("gap " + std::to_string(gap) + ", font height " + std::to_string(height));
+            shown.calendar->Font()->SetHeight(height);
+            shown.calendar->ClearSelection();
+            shown.Repainted();
+            QFont font(shown.calendar->Font()->Name());
+            font.setPixelSize(-height);
+            if (QFontMetrics(font).boundingRect(QStringLiteral("28")).width() >
+                2 * Private(shown.calendar).DigitWidth) {
+                ++reaching;
+            }
+            shown.calendar->SetSelectedRange(Day(3, 10), Day(4, 20));
+            const QImage drawn = ControlPrivate(shown.calendar).Surface().copy();
+            ASSERT_EQ(shown.Repainted(), drawn);
+        }
+    }
+    EXPECT_GT(reaching, 0) << "no size made a number wider than its box";
+}
