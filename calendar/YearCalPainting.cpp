@@ -13,6 +13,7 @@ void TVkYearCal::Paint() {
     const YearCalGeometry geometry = d.GeometryFor(canvas.TextExtent(QStringLiteral("8")));
     d.RowHeight = geometry.RowHeight;
     d.DigitWidth = geometry.DigitWidth;
+    d.TextsInside.reset();
     d.MonthWidth = geometry.MonthWidth;
     d.MonthHeight = geometry.MonthHeight;
 
@@ -164,6 +165,33 @@ bool TVkYearCalPrivate::DrawDay(const YearCalGeometry& geometry, TPoint block, i
         DrawMarkedDay({box, top}, dayLeft, NumberText(day), marks);
     }
     return exact;
+}
+
+bool TVkYearCalPrivate::TextsStayInside() {
+    if (!TextsInside) {
+        TCanvas& canvas = *Calendar->Canvas();
+        // A number's glyphs stay in its extent, beside other days; a header's and a title's
+        // stay above the first row of days, one and two rows below their tops.
+        constexpr int kFar = 1 << 20;
+        const auto above = [](int rows) {
+            return QRect(QPoint(-kFar, -kFar), QPoint(kFar, rows - 1));
+        };
+        const int rowPitch = RowHeight + VertDayGap;
+        bool all = true;
+        for (int number = 1; all && number <= (WeekNumbers ? 53 : 31); ++number) {
+            const QString& text = NumberText(number);
+            all = canvas.InkWithin(text, QRect(0, 0, canvas.TextExtent(text).width(), RowHeight));
+        }
+        for (int weekday = 1; all && weekday <= 7; ++weekday) {
+            all = canvas.InkWithin(Calendar->WeekdayLetter(weekday), above(rowPitch));
+        }
+        for (int month = 1; all && month <= 12; ++month) {
+            all = canvas.InkWithin(Calendar->MonthTitle(month), above(2 * rowPitch)) &&
+                  canvas.InkWithin(IntToStr(YearOfMonth(month)), above(2 * rowPitch));
+        }
+        TextsInside = all;
+    }
+    return *TextsInside;
 }
 
 bool TVkYearCalPrivate::RedrawDay(TDateTime date) {

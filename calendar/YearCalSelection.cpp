@@ -148,6 +148,11 @@ void TVkYearCalPrivate::ChangeSelection(TDateRange range) {
     // after the days.
     bool exact = true;
     const bool drawn = ControlPrivate(Calendar).DrawOnSurface([&] {
+        // Glyphs reaching past their texts overlap other days: only a paint draws those.
+        if (!TextsStayInside()) {
+            exact = false;
+            return;
+        }
         if (PressOutlined) {
             Calendar->DrawPressMarker();
         }
@@ -159,7 +164,8 @@ void TVkYearCalPrivate::ChangeSelection(TDateRange range) {
             Calendar->DrawPressMarker();
         }
     });
-    if (!drawn || !exact) {
+    // A surface already due for a paint (a write invalidated it) shows the days then.
+    if ((!drawn && !ControlPrivate(Calendar).SurfaceStale) || !exact) {
         RepaintKeepingPress();
     }
 }

@@ -63,6 +63,7 @@ public:
     // After a key moved the keyboard's day from `from`: in Single the day is selected; in
     // Range, with Shift (`extend`), the selection grows from where Shift began.
     void SelectByKey(TDateTime from, bool extend);
+    bool TextsStayInside();
     // Draws one shown day as the paint does, over its number box, outside a paint; false
     // where that cannot give a paint's pixels (its number reaches past the gap beside it).
     bool RedrawDay(TDateTime day);
@@ -153,6 +154,10 @@ public:
     // What the last paint measured and read.
     std::int16_t RowHeight = 0;
     std::int16_t DigitWidth = 0;
+    // Whether the glyphs of every text a paint draws stay inside their extents, so that a
+    // day drawn anew on its own looks as a paint draws it; asked of the surface once after
+    // each paint (TextsStayInside).
+    std::optional<bool> TextsInside;
     std::int16_t MonthHeight = 0;
     std::int16_t MonthWidth = 0;
     std::uint16_t TodayYear = 0;

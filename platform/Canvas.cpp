@@ -69,3 +69,8 @@ QSize TCanvas::TextExtent(const QString& text) {
     return WithDevice(
         [&](DrawingDevice& device) { return device.TextExtent(text, font_.Description()); });
 }
+
+bool TCanvas::InkWithin(const QString& text, const QRect& room) {
+    return WithDevice(
+        [&](DrawingDevice& device) { return device.InkWithin(text, font_.Description(), room); });
+}

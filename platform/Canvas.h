@@ -41,6 +41,8 @@ public:
                         std::span<const TColor> bands);
     void Polyline(std::span<const TPoint> points);
     QSize TextExtent(const QString& text);
+    // Whether the text's glyphs stay inside the room (DrawingDevice::InkWithin).
+    bool InkWithin(const QString& text, const QRect& room);
 
     // While bound, every call goes to this device (nullptr unbinds).
     void Bind(DrawingDevice* device) { bound_ = device; }

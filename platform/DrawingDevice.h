@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -53,6 +54,13 @@ public:
     }
     // Width and height of the text; 0 by 0 when it cannot be measured.
     virtual QSize TextExtent(const QString& text, const FontDescription& font) = 0;
+    // Whether the text's glyphs stay inside `room`, given relative to the text's top-left
+    // corner, wherever the text is drawn: tiny, italic or unusual fonts reach past their
+    // extent. A device that draws no pixels says yes; one that cannot tell says no.
+    virtual bool InkWithin(const QString& /*text*/, const FontDescription& /*font*/,
+                           const QRect& /*room*/) {
+        return true;
+    }
 
     TPoint PenPosition() const { return penPosition_; }
 

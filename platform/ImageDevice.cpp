@@ -252,6 +252,30 @@ QSize ImageDevice::TextExtent(const QString& text, const FontDescription& font) 
     return QSize(entry.Shaped(text).Width, entry.Height);
 }
 
+bool ImageDevice::InkWithin(const QString& text, const FontDescription& font, const QRect& room) {
+    CachedFont& entry = FontFor(font);
+    ShapedText& shaped = entry.Shaped(text);
+    if (!shaped.Rasterised) {
+        entry.Rasterise(text, shaped);
+    }
+    if (!shaped.Drawable) {
+        return false;  // QPainter draws it: its pixels are not known here
+    }
+    // The glyphs lie at fixed device pixels from the text's corner, but a fractional ratio
+    // places the room's other edges a pixel either way: its device pixels where they are
+    // fewest.
+    const int jitter = ratio_ == std::floor(ratio_) ? 0 : 1;
+    const auto after = [&](int edge) {
+        return edge == 0 ? 0 : static_cast<int>(std::ceil(edge * ratio_)) + jitter;
+    };
+    const auto before = [&](int edge) {
+        return static_cast<int>(std::floor(edge * ratio_)) - 1 - jitter;
+    };
+    const QRect inner(QPoint(after(room.left()), after(room.top())),
+                      QPoint(before(room.right() + 1), before(room.bottom() + 1)));
+    return shaped.Ink.isEmpty() || inner.contains(shaped.Ink);
+}
+
 QRgb ImageDevice::Resolve(TColor color) {
     const size_t slot = (static_cast<std::uint32_t>(color) * 2654435761u) >> 26;
     const ResolvedColor& hinted = resolved_[foundAt_[slot]];

@@ -46,6 +46,7 @@ public:
     void TextOut(TPoint at, const QString& text, const FontDescription& font, TColor color,
                  std::optional<TColor> background) override;
     QSize TextExtent(const QString& text, const FontDescription& font) override;
+    bool InkWithin(const QString& text, const FontDescription& font, const QRect& room) override;
 
     // From now on every pixel drawn is added to the rectangle (in control coordinates), so
     // whoever shows the image can copy only what changed.

@@ -341,7 +341,7 @@ TEST_P(ImageDeviceAtRatio, TextOnBandsIsTheFillsThenTheText) {
     const TColor colours[] = {clYellow, clAqua, clLime, clFuchsia};
     const FontDescription font{"Liberation Sans", -11, 0};
     for (const int left : {2, 7, -5, 19}) {
-        for (const QString number : {QStringLiteral("28"), QStringLiteral("7")}) {
+        for (const QString& number : {QStringLiteral("28"), QStringLiteral("7")}) {
             for (size_t bands = 1; bands <= 4; ++bands) {
                 SCOPED_TRACE(testing::Message() << number.toStdString() << " at " << left << " on "
                                                 << bands << " bands");

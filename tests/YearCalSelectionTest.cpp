@@ -238,7 +238,8 @@ TEST(YearCalSelection, MarkedDaysSelectedInAnyFontSizeLookAsAPaintDrawsThem) {
             SCOPED_TRACE("gap " + std::to_string(gap) + ", font height " + std::to_string(height));
             shown.calendar->Font()->SetHeight(height);
             shown.calendar->ClearSelection();
-            shown.Repainted();
+            // The calendar takes its new size at a paint, and paints again at that size.
+            shown.Settle();
             QFont font(shown.calendar->Font()->Name());
             font.setPixelSize(-height);
             if (QFontMetrics(font).boundingRect(QStringLiteral("28")).width() >
