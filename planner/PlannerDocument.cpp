@@ -1,5 +1,7 @@
 #include "PlannerDocument.h"
 
+#include <QFile>
+
 #include <QHash>
 #include <QStringList>
 #include <QUuid>
@@ -74,14 +76,18 @@ icaltimetype ZonedTime(icaltimetype time, icalproperty* property, icalcomponent*
     return Zoned(time, property, header, unused).value_or(time);
 }
 
-// The zoned DTSTART of each series' master: the event of its UID without RECURRENCE-ID.
+// The zoned DTSTART of each series' master: the event of its UID without RECURRENCE-ID,
+// with an RRULE or RDATE.
 using SeriesStarts = QHash<QByteArray, icaltimetype>;
 
 SeriesStarts SeriesStartsOf(icalcomponent* header, const std::vector<EventSource>& events) {
     SeriesStarts starts;
     for (const EventSource& event : events) {
         icalproperty* dtstart = First(event.Event, ICAL_DTSTART_PROPERTY);
+        // Only a series has occurrences to name.
         if (dtstart != nullptr && First(event.Event, ICAL_RECURRENCEID_PROPERTY) == nullptr &&
+            (First(event.Event, ICAL_RRULE_PROPERTY) != nullptr ||
+             First(event.Event, ICAL_RDATE_PROPERTY) != nullptr) &&
             !starts.contains(UidOf(event.Event))) {
             starts.insert(UidOf(event.Event),
                           ZonedTime(icalproperty_get_dtstart(dtstart), dtstart, header));
@@ -438,6 +444,9 @@ std::vector<EventOccurrence> PlannerDocument::Occurrences(DateSpan shown, const 
                 left << (name.isEmpty() ? QString::fromUtf8(UidOf(event.Event)) : name);
                 continue;
             }
+            if (expanded.empty()) {
+                continue;
+            }
             std::stable_sort(expanded.begin(), expanded.end(),
                              [](const ExpandedOccurrence& a, const ExpandedOccurrence& b) {
                                  return std::pair(a.First, a.Last) < std::pair(b.First, b.Last);
@@ -571,4 +580,38 @@ bool PlannerDocument::Delete(const EventOccurrence& occurrence, EditScope scope)
     }
     data_ = std::move(data);
     return true;
+}
+
+OpenedFile ReadCalendarFile(const QString& path) {
+    OpenedFile opened;
+    QFile file(path);
+    // Refused before reading: a file of gigabytes would take the memory and then fail.
+    if (file.size() > kLargestFileBytes) {
+        opened.Error = QStringLiteral(
+                           "Cannot open %1: it is larger than %2 MiB, more than a "
+                           "calendar holds.")
+                           .arg(path)
+                           .arg(kLargestFileBytes / (1024 * 1024));
+        return opened;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        opened.Error = QStringLiteral("Cannot open %1: %2.").arg(path, file.errorString());
+        return opened;
+    }
+    const QByteArray contents = file.read(kLargestFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        opened.Error = QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString());
+        return opened;
+    }
+    ReadError error;
+    opened.Document = PlannerDocument::Read(contents, error);
+    if (!opened.Document) {
+        opened.Error = error.Line > 0
+                           ? QStringLiteral("Cannot open %1: line %2: %3.")
+                                 .arg(path)
+                                 .arg(error.Line)
+                                 .arg(error.Reason)
+                           : QStringLiteral("Cannot open %1: %2.").arg(path, error.Reason);
+    }
+    return opened;
 }

@@ -105,3 +105,13 @@ private:
     struct Data;
     std::shared_ptr<const Data> data_;
 };
+
+// A calendar file read whole, or why it cannot be: "Cannot open PATH: line N: REASON."
+struct OpenedFile {
+    std::optional<PlannerDocument> Document;
+    QString Error;
+};
+// Reads the file at the path (one over kLargestFileBytes is refused unread) into a
+// document. libical keeps its error settings for the whole process: while this runs on a
+// thread of its own, no other thread reads or writes iCalendar text.
+OpenedFile ReadCalendarFile(const QString& path);

@@ -384,34 +384,17 @@ void PlannerWindow::NewCalendar() {
 }
 
 bool PlannerWindow::Load(const QString& path) {
-    QFile file(path);
-    // Refused before reading: a file of gigabytes would take the memory and then fail.
-    if (file.size() > kLargestFileBytes) {
-        Warn(tr("Cannot open %1: it is larger than %2 MiB, more than a calendar holds.")
-                 .arg(path)
-                 .arg(kLargestFileBytes / (1024 * 1024)));
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        Warn(tr("Cannot open %1: %2.").arg(path, file.errorString()));
-        return false;
-    }
-    const QByteArray contents = file.read(kLargestFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        Warn(tr("Cannot read %1: %2.").arg(path, file.errorString()));
-        return false;
-    }
-    ReadError error;
-    std::optional<PlannerDocument> read = PlannerDocument::Read(contents, error);
-    if (!read) {
-        Warn(error.Line > 0
-                 ? tr("Cannot open %1: line %2: %3.").arg(path).arg(error.Line).arg(error.Reason)
-                 : tr("Cannot open %1: %2.").arg(path, error.Reason));
+    return Adopt(path, ReadCalendarFile(path));
+}
+
+bool PlannerWindow::Adopt(const QString& path, OpenedFile opened) {
+    if (!opened.Document) {
+        Warn(opened.Error);
         return false;
     }
     undo_.clear();
     path_ = path;
-    SetDocument(*read);
+    SetDocument(*opened.Document);
     UpdateTitle();
     UpdateRecentMenu(RecentFiles::Add(path));
     return true;
@@ -422,8 +405,12 @@ bool PlannerWindow::OpenFile(const QString& path) {
 }
 
 void PlannerWindow::StartWith(const QString& path) {
-    if (QFileInfo::exists(path)) {
-        Load(path);
+    StartWith(path, QFileInfo::exists(path) ? ReadCalendarFile(path) : OpenedFile());
+}
+
+void PlannerWindow::StartWith(const QString& path, OpenedFile opened) {
+    if (opened.Document || !opened.Error.isEmpty()) {
+        Adopt(path, std::move(opened));
         return;
     }
     path_ = path;

@@ -32,6 +32,9 @@ public:
     // Starts on a file given on the command line: opened when it exists, else an empty
     // calendar that Save writes there.
     void StartWith(const QString& path);
+    // The same with the file read beforehand (ReadCalendarFile), on another thread while
+    // the window was made; nothing read for a file that does not exist.
+    void StartWith(const QString& path, OpenedFile opened);
     // Saves to the current file (asking for a name when there is none); false when the save
     // failed or was cancelled, with the changes kept.
     bool Save();
@@ -66,6 +69,7 @@ private:
     // Asks Save / Discard / Cancel while there are unsaved changes; true to go on.
     bool MaybeSave();
     bool Load(const QString& path);
+    bool Adopt(const QString& path, OpenedFile opened);
     void NewCalendar();
     void OpenChosen();
     bool SaveAs();

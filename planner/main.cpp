@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QImage>
 #include <cstdio>
+#include <future>
 
 #include "PlannerWindow.h"
 #include "YearCal.h"
@@ -52,14 +54,21 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The file is read on a thread of its own while the window is made: the two take about
+    // as long for a calendar of a thousand events.
+    const QString path = parser.positionalArguments().value(0);
+    std::future<OpenedFile> opening;
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        opening = std::async(std::launch::async, ReadCalendarFile, path);
+    }
     PlannerWindow window;
     if (shownYear != 0) {
         window.Calendar().SetYear(static_cast<std::int16_t>(shownYear));
     }
-    window.show();
-    if (!parser.positionalArguments().isEmpty()) {
-        window.StartWith(parser.positionalArguments().front());
+    if (!path.isEmpty()) {
+        window.StartWith(path, opening.valid() ? opening.get() : OpenedFile());
     }
+    window.show();
     if (parser.isSet(screenshot)) {
         Settle();
         window.adjustSize();

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -22,12 +23,6 @@ struct IteratorFree {
     void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
 };
 using IteratorPtr = std::unique_ptr<icalrecur_iterator, IteratorFree>;
-
-// One content line, unfolded, and the line of the file it starts on.
-struct ContentLine {
-    int line = 0;
-    QByteArray text;
-};
 
 // RFC 5545 folds long lines: a line starting with a space or a tab continues the one
 // before. libical reads content lines, so the file is unfolded here, keeping where each
@@ -88,7 +83,9 @@ class LineReader {
 public:
     LineReader() { Add("BEGIN:VCALENDAR"); }
 
-    void Read(const ContentLine& line, ComponentLines& into) {
+    // Hands each property libical makes of the line to `each`.
+    template <typename Each>
+    void Read(const ContentLine& line, Each each) {
         QByteArray text = line.text;
         const ComponentPtr ended(icalparser_add_line(parser_.get(), text.data()));
         const ComponentPtr alone(Add("END:VCALENDAR"));
@@ -100,24 +97,7 @@ public:
                  icalcomponent_get_first_property(alone.get(), ICAL_ANY_PROPERTY);
              property != nullptr;
              property = icalcomponent_get_next_property(alone.get(), ICAL_ANY_PROPERTY)) {
-            const icalproperty_kind kind = icalproperty_isa(property);
-            if (kind != ICAL_XLICERROR_PROPERTY) {
-                into.FirstLine.emplace(kind, line.line);
-                continue;
-            }
-            // An unknown property's name is all libical reports of it; it drops the line.
-            const icalparameter* type =
-                icalproperty_get_first_parameter(property, ICAL_XLICERRORTYPE_PARAMETER);
-            if (type != nullptr &&
-                icalparameter_get_xlicerrortype(type) == ICAL_XLICERRORTYPE_PROPERTYPARSEERROR) {
-                into.Dropped.push_back(
-                    {line.line, QStringLiteral("%1: a property libical does not know, which "
-                                               "saving would drop")
-                                    .arg(NameOf(line.text))});
-                continue;
-            }
-            into.Errors.push_back(
-                {line.line, QString::fromUtf8(icalproperty_get_xlicerror(property))});
+            each(property);
         }
     }
 
@@ -129,6 +109,46 @@ private:
 
     ParserPtr parser_{icalparser_new()};
 };
+
+// The errors of a component's lines, and the lines libical drops.
+void NoteErrors(ComponentLines& lines) {
+    LineReader reader;
+    for (const ContentLine& line : lines.Properties) {
+        reader.Read(line, [&](icalproperty* property) {
+            if (icalproperty_isa(property) != ICAL_XLICERROR_PROPERTY) {
+                return;
+            }
+            // An unknown property's name is all libical reports of it; it drops the line.
+            const icalparameter* type =
+                icalproperty_get_first_parameter(property, ICAL_XLICERRORTYPE_PARAMETER);
+            if (type != nullptr &&
+                icalparameter_get_xlicerrortype(type) == ICAL_XLICERRORTYPE_PROPERTYPARSEERROR) {
+                lines.Dropped.push_back(
+                    {line.line, QStringLiteral("%1: a property libical does not know, which "
+                                               "saving would drop")
+                                    .arg(NameOf(line.text))});
+                return;
+            }
+            lines.Errors.push_back(
+                {line.line, QString::fromUtf8(icalproperty_get_xlicerror(property))});
+        });
+    }
+}
+
+// Reading every line a second time doubled the time to open a file, so only components
+// whose tree holds an X-LIC-ERROR are read again, for their errors' lines. The tree read
+// depth first meets the components in the order of their BEGIN lines.
+void NoteErrors(icalcomponent* component, ParsedICalendar& parsed, size_t& index) {
+    ComponentLines& lines = parsed.Components.at(index++);
+    if (icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY) != nullptr) {
+        NoteErrors(lines);
+    }
+    for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         child != nullptr;
+         child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        NoteErrors(child, parsed, index);
+    }
+}
 
 // Whether libical reads a line as the start of a component. Asked outside every component,
 // where libical would complain about an END on stderr; a parser of its own, inside a
@@ -148,11 +168,10 @@ LineError Outside(const ContentLine& line) {
 }
 
 // Feeds libical the file line by line, following which component each line falls in.
-std::optional<LineError> Parse(const std::vector<ContentLine>& lines, ParsedICalendar& parsed) {
+std::optional<LineError> Parse(std::vector<ContentLine>& lines, ParsedICalendar& parsed) {
     const ParserPtr parser(icalparser_new());
-    LineReader reader;
     std::vector<size_t> open;
-    for (const ContentLine& line : lines) {
+    for (ContentLine& line : lines) {
         if (Blank(line.text)) {
             continue;
         }
@@ -171,7 +190,7 @@ std::optional<LineError> Parse(const std::vector<ContentLine>& lines, ParsedICal
                 parsed.Roots.push_back(std::move(finished));
             }
         } else if (!open.empty()) {
-            reader.Read(line, parsed.Components[open.back()]);
+            parsed.Components[open.back()].Properties.push_back(std::move(line));
         } else {
             return Outside(line);
         }
@@ -184,6 +203,10 @@ std::optional<LineError> Parse(const std::vector<ContentLine>& lines, ParsedICal
     }
     if (parsed.Roots.empty()) {
         return LineError{1, QStringLiteral("no BEGIN:VCALENDAR")};
+    }
+    size_t index = 0;
+    for (const ComponentPtr& root : parsed.Roots) {
+        NoteErrors(root.get(), parsed, index);
     }
     return std::nullopt;
 }
@@ -483,21 +506,59 @@ private:
 
 }  // namespace
 
-NonFatalErrors::NonFatalErrors()
-    : fatal_(icalerror_get_errors_are_fatal()),
-      malformed_(icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR)) {
-    icalerror_set_errors_are_fatal(0);
-    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+int ComponentLines::LineOf(icalproperty_kind kind) const {
+    LineReader reader;
+    for (const ContentLine& line : Properties) {
+        bool found = false;
+        reader.Read(line, [&](icalproperty* property) {
+            found = found || icalproperty_isa(property) == kind;
+        });
+        if (found) {
+            return line.line;
+        }
+    }
+    return Begin;
+}
+
+namespace {
+
+struct ErrorSettings {
+    std::mutex Lock;
+    int Holders = 0;
+    int Fatal = 0;
+    icalerrorstate Malformed = ICAL_ERROR_DEFAULT;
+};
+
+ErrorSettings& Settings() {
+    static ErrorSettings settings;
+    return settings;
+}
+
+}  // namespace
+
+NonFatalErrors::NonFatalErrors() {
+    ErrorSettings& settings = Settings();
+    const std::lock_guard<std::mutex> lock(settings.Lock);
+    if (settings.Holders++ == 0) {
+        settings.Fatal = icalerror_get_errors_are_fatal();
+        settings.Malformed = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+        icalerror_set_errors_are_fatal(0);
+        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+    }
 }
 
 NonFatalErrors::~NonFatalErrors() {
-    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, malformed_);
-    icalerror_set_errors_are_fatal(fatal_);
+    ErrorSettings& settings = Settings();
+    const std::lock_guard<std::mutex> lock(settings.Lock);
+    if (--settings.Holders == 0) {
+        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, settings.Malformed);
+        icalerror_set_errors_are_fatal(settings.Fatal);
+    }
 }
 
 std::optional<LineError> ParseICalendar(const QByteArray& contents, ParsedICalendar& parsed) {
     std::optional<LineError> error;
-    const std::vector<ContentLine> lines = Unfold(contents, error);
+    std::vector<ContentLine> lines = Unfold(contents, error);
     if (error) {
         return error;
     }

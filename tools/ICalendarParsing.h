@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QString>
 #include <QTimeZone>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,19 +17,15 @@
 // iCalendar text (RFC 5545) read through libical with the line each error stands on, and
 // the occurrences of its events: what the exporter and the planner share.
 
-// libical aborts on some malformed data unless told otherwise; the settings hold while one
-// of these lives and are restored afterwards. libical keeps them (and its error state) for
-// the whole process, so reads are not to run on two threads at once.
+// libical aborts on some malformed data unless told otherwise. The settings are the whole
+// process's: the first of these to live sets them, and the last to go restores them, so
+// reads on several threads at once never see them change under them.
 class NonFatalErrors {
 public:
     NonFatalErrors();
     ~NonFatalErrors();
     NonFatalErrors(const NonFatalErrors&) = delete;
     NonFatalErrors& operator=(const NonFatalErrors&) = delete;
-
-private:
-    const int fatal_;
-    const icalerrorstate malformed_;
 };
 
 struct ComponentFree {
@@ -44,22 +39,27 @@ struct LineError {
     QString Reason;
 };
 
-// What libical made of the lines inside one component, kept by the order of the BEGIN
-// lines.
+// One content line, unfolded, and the line of the file it starts on.
+struct ContentLine {
+    int line = 0;
+    QByteArray text;
+};
+
+// The lines inside one component, kept by the order of the BEGIN lines, and what libical
+// made of them.
 struct ComponentLines {
     int Begin = 0;
     QByteArray BeginText;
-    // Where each kind of property first stands.
-    std::map<icalproperty_kind, int> FirstLine;
+    // The component's own property lines.
+    std::vector<ContentLine> Properties;
     // The lines libical could not read (it keeps an X-LIC-ERROR in their place).
     std::vector<LineError> Errors;
     // The properties of a name libical does not know, which it drops.
     std::vector<LineError> Dropped;
 
-    int LineOf(icalproperty_kind kind) const {
-        const auto found = FirstLine.find(kind);
-        return found != FirstLine.end() ? found->second : Begin;
-    }
+    // Where a property of that kind first stands, else the BEGIN line: read again from the
+    // lines, as only a message needs it.
+    int LineOf(icalproperty_kind kind) const;
 };
 
 // A text as libical read it: its VCALENDARs and the lines of every component in it.
