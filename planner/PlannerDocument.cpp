@@ -582,7 +582,7 @@ bool PlannerDocument::Delete(const EventOccurrence& occurrence, EditScope scope)
     return true;
 }
 
-OpenedFile ReadCalendarFile(const QString& path) {
+OpenedFile ReadCalendarFile(const QString& path, std::optional<DateSpan> shown) {
     OpenedFile opened;
     QFile file(path);
     // Refused before reading: a file of gigabytes would take the memory and then fail.
@@ -605,6 +605,11 @@ OpenedFile ReadCalendarFile(const QString& path) {
     }
     ReadError error;
     opened.Document = PlannerDocument::Read(contents, error);
+    if (opened.Document && shown) {
+        opened.Events = OpenedFile::Shown{*shown, {}, {}};
+        opened.Events->Occurrences = opened.Document->Occurrences(
+            *shown, QTimeZone::systemTimeZone(), &opened.Events->Skipped);
+    }
     if (!opened.Document) {
         opened.Error = error.Line > 0
                            ? QStringLiteral("Cannot open %1: line %2: %3.")

@@ -107,11 +107,20 @@ private:
 };
 
 // A calendar file read whole, or why it cannot be: "Cannot open PATH: line N: REASON."
+// With the days to be shown, also its occurrences on them (Occurrences), worked out
+// beforehand.
 struct OpenedFile {
     std::optional<PlannerDocument> Document;
     QString Error;
+    struct Shown {
+        DateSpan Days;
+        std::vector<EventOccurrence> Occurrences;
+        QString Skipped;
+    };
+    std::optional<Shown> Events;
 };
 // Reads the file at the path (one over kLargestFileBytes is refused unread) into a
-// document. libical keeps its error settings for the whole process: while this runs on a
-// thread of its own, no other thread reads or writes iCalendar text.
-OpenedFile ReadCalendarFile(const QString& path);
+// document, and its occurrences on the days given, in the system's time zone. libical
+// keeps its error settings for the whole process: while this runs on a thread of its own,
+// other threads read or write iCalendar text only as NonFatalErrors allows.
+OpenedFile ReadCalendarFile(const QString& path, std::optional<DateSpan> shown = std::nullopt);

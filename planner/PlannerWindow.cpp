@@ -21,11 +21,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimeZone>
 #include <QToolBar>
 #include <QUndoCommand>
 #include <algorithm>
+#include <utility>
 
 #include "AtomicSave.h"
 #include "EventDialog.h"
@@ -140,8 +140,8 @@ PlannerWindow::PlannerWindow(QWidget* parent)
         Qt::QueuedConnection);
     connect(calendar_, &TVkYearCal::OnDayHover, this,
             [this](TObject*, TDateTime day) { ShowHovered(day != 0 ? ToQDate(day) : QDate()); });
-    connect(calendar_, &TVkYearCal::YearChanged, this, &PlannerWindow::ShowEvents);
-    connect(calendar_, &TVkYearCal::FirstMonthChanged, this, &PlannerWindow::ShowEvents);
+    connect(calendar_, &TVkYearCal::YearChanged, this, [this] { ShowEvents(); });
+    connect(calendar_, &TVkYearCal::FirstMonthChanged, this, [this] { ShowEvents(); });
     connect(&undo_, &QUndoStack::cleanChanged, this, &PlannerWindow::UpdateTitle);
 
     CreateActions();
@@ -150,7 +150,14 @@ PlannerWindow::PlannerWindow(QWidget* parent)
     calendar_->setFocus();
 }
 
+void PlannerWindow::SaveRecent() {
+    if (!recentToSave_.isEmpty()) {
+        UpdateRecentMenu(RecentFiles::Add(std::exchange(recentToSave_, QString())));
+    }
+}
+
 PlannerWindow::~PlannerWindow() {
+    SaveRecent();
     // The commands refer to the window; they go before it does.
     undo_.clear();
 }
@@ -159,22 +166,20 @@ void PlannerWindow::CreateActions() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     QToolBar* tools = addToolBar(tr("Main"));
     tools->setObjectName(QStringLiteral("main"));
-    QStyle* look = style();
+    // Words, not the style's pictures: those are read from image files at start-up.
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    QAction* newFile =
-        file->addAction(look->standardIcon(QStyle::SP_FileIcon), tr("&New"), this, [this] {
-            if (MaybeSave()) {
-                NewCalendar();
-            }
-        });
+    QAction* newFile = file->addAction(tr("&New"), this, [this] {
+        if (MaybeSave()) {
+            NewCalendar();
+        }
+    });
     newFile->setShortcut(QKeySequence::New);
-    QAction* open = file->addAction(look->standardIcon(QStyle::SP_DialogOpenButton), tr("&Open…"),
-                                    this, &PlannerWindow::OpenChosen);
+    QAction* open = file->addAction(tr("&Open…"), this, &PlannerWindow::OpenChosen);
     open->setShortcut(QKeySequence::Open);
     recentMenu_ = file->addMenu(tr("Open &Recent"));
     UpdateRecentMenu(RecentFiles::Load());
-    QAction* save = file->addAction(look->standardIcon(QStyle::SP_DialogSaveButton), tr("&Save"),
-                                    this, &PlannerWindow::Save);
+    QAction* save = file->addAction(tr("&Save"), this, &PlannerWindow::Save);
     save->setShortcut(QKeySequence::Save);
     file->addAction(tr("Save &As…"), QKeySequence(tr("Ctrl+Shift+S")), this,
                     &PlannerWindow::SaveAs);
@@ -188,10 +193,8 @@ void PlannerWindow::CreateActions() {
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     QAction* undo = undo_.createUndoAction(this, tr("&Undo"));
     undo->setShortcut(QKeySequence(tr("Ctrl+Z")));
-    undo->setIcon(look->standardIcon(QStyle::SP_ArrowBack));
     QAction* redo = undo_.createRedoAction(this, tr("&Redo"));
     redo->setShortcut(QKeySequence(tr("Ctrl+Shift+Z")));
-    redo->setIcon(look->standardIcon(QStyle::SP_ArrowForward));
     edit->addAction(undo);
     edit->addAction(redo);
     edit->addSeparator();
@@ -204,11 +207,10 @@ void PlannerWindow::CreateActions() {
 
     QMenu* go = menuBar()->addMenu(tr("&Go"));
     QAction* previous =
-        go->addAction(look->standardIcon(QStyle::SP_MediaSeekBackward), tr("&Previous Year"), this,
-                      [this] { ShowYear(calendar_->Year() - 1); });
+        go->addAction(tr("◀ &Previous Year"), this, [this] { ShowYear(calendar_->Year() - 1); });
     previous->setShortcut(QKeySequence(tr("Ctrl+PgUp")));
-    QAction* next = go->addAction(look->standardIcon(QStyle::SP_MediaSeekForward), tr("&Next Year"),
-                                  this, [this] { ShowYear(calendar_->Year() + 1); });
+    QAction* next =
+        go->addAction(tr("&Next Year ▶"), this, [this] { ShowYear(calendar_->Year() + 1); });
     next->setShortcut(QKeySequence(tr("Ctrl+PgDown")));
     QAction* today =
         go->addAction(tr("&Today"), this, [this] { ShowYear(QDate::currentDate().year()); });
@@ -300,12 +302,18 @@ void PlannerWindow::ApplyViewOptions() {
     }
 }
 
-void PlannerWindow::ShowEvents() {
+void PlannerWindow::ShowEvents(std::optional<OpenedFile::Shown> known) {
     const TVkYearCal::TDateRange days = calendar_->ShownDays();
+    const DateSpan span{ToQDate(days.First), ToQDate(days.Last)};
     QString skipped;
-    shown_ = days.First == 0 ? std::vector<EventOccurrence>()
-                             : document_.Occurrences({ToQDate(days.First), ToQDate(days.Last)},
-                                                     QTimeZone::systemTimeZone(), &skipped);
+    if (days.First == 0) {
+        shown_.clear();
+    } else if (known && known->Days.First == span.First && known->Days.Last == span.Last) {
+        shown_ = std::move(known->Occurrences);
+        skipped = known->Skipped;
+    } else {
+        shown_ = document_.Occurrences(span, QTimeZone::systemTimeZone(), &skipped);
+    }
     EventMarker marker;
     std::vector<TVkYearCal::TDayMark> marks;
     marks.reserve(shown_.size());
@@ -394,9 +402,12 @@ bool PlannerWindow::Adopt(const QString& path, OpenedFile opened) {
     }
     undo_.clear();
     path_ = path;
-    SetDocument(*opened.Document);
+    document_ = *opened.Document;
+    ShowEvents(std::move(opened.Events));
     UpdateTitle();
-    UpdateRecentMenu(RecentFiles::Add(path));
+    // Written once the window is up, or as it goes: the list is not needed before.
+    recentToSave_ = path;
+    QMetaObject::invokeMethod(this, &PlannerWindow::SaveRecent, Qt::QueuedConnection);
     return true;
 }
 

@@ -63,9 +63,12 @@ private:
     void CreateActions();
     void CreateViewMenu(QMenu* view);
     void ApplyViewOptions();
-    void ShowEvents();
+    // The marks of the events on the days shown; worked out here unless `known` holds them
+    // for these days.
+    void ShowEvents(std::optional<OpenedFile::Shown> known = std::nullopt);
     void UpdateTitle();
     void UpdateRecentMenu(const QStringList& files);
+    void SaveRecent();
     // Asks Save / Discard / Cancel while there are unsaved changes; true to go on.
     bool MaybeSave();
     bool Load(const QString& path);
@@ -94,5 +97,7 @@ private:
     PlannerDocument document_;
     std::vector<EventOccurrence> shown_;
     QString path_;
+    // A file opened whose place in the recent files is still to be saved.
+    QString recentToSave_;
     ViewOptions options_;
 };

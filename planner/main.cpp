@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <cstdio>
@@ -17,9 +19,30 @@ void Settle() {
     }
 }
 
+// Reading a calendar of a thousand events takes as long as starting Qt and making the
+// window, so the file the command line most likely names (its last argument) is read on a
+// thread of its own from the start; the command line, once read, decides whether that file
+// is the one to open.
+std::future<OpenedFile> ReadAhead(int argc, char** argv, QString& path) {
+    if (argc < 2 || argv[argc - 1][0] == '-') {
+        return {};
+    }
+    path = QFile::decodeName(argv[argc - 1]);
+    if (!QFileInfo(path).isFile()) {
+        path.clear();
+        return {};
+    }
+    // With the year the window opens on, as the command line most often leaves it.
+    const int year = QDate::currentDate().year();
+    return std::async(std::launch::async, ReadCalendarFile, path,
+                      DateSpan{QDate(year, 1, 1), QDate(year, 12, 31)});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    QString readAhead;
+    std::future<OpenedFile> opening = ReadAhead(argc, argv, readAhead);
     QApplication app(argc, argv);
     // The settings' file: ~/.config/yearcal/yearcal-planner.conf.
     QApplication::setOrganizationName(QStringLiteral("yearcal"));
@@ -54,12 +77,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The file is read on a thread of its own while the window is made: the two take about
-    // as long for a calendar of a thousand events.
     const QString path = parser.positionalArguments().value(0);
-    std::future<OpenedFile> opening;
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        opening = std::async(std::launch::async, ReadCalendarFile, path);
+    if (path != readAhead) {
+        // Another file than guessed (or none): this one is read while the window is made.
+        if (opening.valid()) {
+            opening.wait();
+        }
+        opening = !path.isEmpty() && QFileInfo::exists(path)
+                      ? std::async(std::launch::async, ReadCalendarFile, path, std::nullopt)
+                      : std::future<OpenedFile>();
     }
     PlannerWindow window;
     if (shownYear != 0) {

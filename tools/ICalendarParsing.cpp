@@ -29,27 +29,34 @@ using IteratorPtr = std::unique_ptr<icalrecur_iterator, IteratorFree>;
 // starts. A fold may split a UTF-8 sequence, so text is checked once unfolded.
 std::vector<ContentLine> Unfold(const QByteArray& contents, std::optional<LineError>& error) {
     std::vector<ContentLine> lines;
-    QList<QByteArray> physical = contents.split('\n');
-    if (!physical.isEmpty() && physical.constLast().isEmpty()) {
-        physical.removeLast();
-    }
-    if (!physical.isEmpty() && physical.front().startsWith("\xEF\xBB\xBF")) {
-        physical.front().remove(0, 3);
-    }
-    for (qsizetype i = 0; i < physical.size(); ++i) {
-        QByteArray text = physical[i];
+    const QByteArrayView all = QByteArrayView(contents).startsWith("\xEF\xBB\xBF")
+                                   ? QByteArrayView(contents).sliced(3)
+                                   : QByteArrayView(contents);
+    int number = 0;
+    for (qsizetype start = 0; start < all.size();) {
+        qsizetype end = all.indexOf('\n', start);
+        const qsizetype next = end < 0 ? all.size() : end + 1;
+        end = end < 0 ? all.size() : end;
+        QByteArrayView text = all.sliced(start, end - start);
         if (text.endsWith('\r')) {
             text.chop(1);
         }
-        const bool continues = !lines.empty() && (text.startsWith(' ') || text.startsWith('\t'));
-        if (continues) {
-            lines.back().text += text.mid(1);
+        ++number;
+        start = next;
+        if (!lines.empty() && (text.startsWith(' ') || text.startsWith('\t'))) {
+            lines.back().text += text.sliced(1);
         } else {
-            lines.push_back({static_cast<int>(i + 1), text});
+            lines.push_back({number, text.toByteArray()});
         }
     }
+    // A whole file of UTF-8 stays UTF-8 however its lines are unfolded; only a file that is
+    // not (a fold may split a character) is checked line by line.
+    const bool utf8 = IsUtf8(contents);
+    if (utf8 && !contents.contains('\0')) {
+        return lines;
+    }
     for (const ContentLine& line : lines) {
-        if (!IsUtf8(line.text)) {
+        if (!utf8 && !IsUtf8(line.text)) {
             error = LineError{line.line, QStringLiteral("not UTF-8 text")};
             return {};
         }
@@ -170,6 +177,7 @@ LineError Outside(const ContentLine& line) {
 // Feeds libical the file line by line, following which component each line falls in.
 std::optional<LineError> Parse(std::vector<ContentLine>& lines, ParsedICalendar& parsed) {
     const ParserPtr parser(icalparser_new());
+    std::vector<char> buffer;
     std::vector<size_t> open;
     for (ContentLine& line : lines) {
         if (Blank(line.text)) {
@@ -178,8 +186,10 @@ std::optional<LineError> Parse(std::vector<ContentLine>& lines, ParsedICalendar&
         if (open.empty() && !Begins(line.text)) {
             return Outside(line);
         }
-        QByteArray text = line.text;
-        ComponentPtr finished(icalparser_add_line(parser.get(), text.data()));
+        // libical takes a line it may write into; the line is kept as read for messages.
+        buffer.assign(line.text.begin(), line.text.end());
+        buffer.push_back('\0');
+        ComponentPtr finished(icalparser_add_line(parser.get(), buffer.data()));
         const icalparser_state state = icalparser_get_state(parser.get());
         if (state == ICALPARSER_BEGIN_COMP) {
             open.push_back(parsed.Components.size());
