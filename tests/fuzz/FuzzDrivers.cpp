@@ -623,8 +623,10 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
     }
     if (button == mbLeft && s.BeforeLeftPress) {
         const Subject::Snapshot& before = *s.BeforeLeftPress;
-        const bool unpainted =
-            before.Paints == ControlPrivate(c).PaintCount() && before.Routing == s.Routing;
+        // A surface due for a paint (a write invalidated it during the press) shows what
+        // that paint draws, whatever was drawn on it since.
+        const bool unpainted = before.Paints == ControlPrivate(c).PaintCount() &&
+                               before.Routing == s.Routing && !ControlPrivate(c).SurfaceStale;
         if (unpainted && before.Selected == c.SelectedDate() && before.Days == s.Sel.Days &&
             (before.Origin != ControlPrivate(c).SurfaceOrigin() ||
              before.Surface != ControlPrivate(c).Surface())) {
