@@ -164,8 +164,7 @@ void TVkYearCalPrivate::ChangeSelection(TDateRange range) {
             Calendar->DrawPressMarker();
         }
     });
-    // A surface already due for a paint (a write invalidated it) shows the days then.
-    if ((!drawn && !ControlPrivate(Calendar).SurfaceStale) || !exact) {
+    if (!drawn || !exact) {
         RepaintKeepingPress();
     }
 }

@@ -171,9 +171,10 @@ void Connect(Subject& s, std::uint8_t handlers, std::uint8_t columns);
 void CheckPainted(Subject& s);
 
 // An accessor write: a value it accepts repaints a shown calendar once before the write
-// returns; anything else paints nothing.
+// returns; anything else paints nothing. `cancels` more paints may come from what the write
+// cancels (a drag's selection put back).
 template <typename Write>
-void Accessor(Subject& s, bool accepted, Write write) {
+void Accessor(Subject& s, bool accepted, Write write, int cancels = 0) {
     TVkYearCal& c = s.C();
     const int before = ControlPrivate(c).PaintCount();
     const bool hadFocus = c.hasFocus();
@@ -185,7 +186,8 @@ void Accessor(Subject& s, bool accepted, Write write) {
     // Taking or losing focus (setFocus, a hide, a disable, the end of keyboard use)
     // repaints for the focus frame, and may come on top of the write's own paint.
     const int painted = ControlPrivate(c).PaintCount() - before;
-    if (painted != expected && !(hadFocus != c.hasFocus() && painted == expected + 1)) {
+    if ((painted < expected || painted > expected + cancels) &&
+        !(hadFocus != c.hasFocus() && painted == expected + 1)) {
         Fail("a write painted %d times, not %d", painted, expected);
     }
     if (s.Recording && !s.Recording->Calls().empty()) {

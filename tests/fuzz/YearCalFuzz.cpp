@@ -432,10 +432,15 @@ bool OtherStatement(Calendars& all, Subject& s, int kind, Input& in) {
             const std::uint8_t what = in.Take<std::uint8_t>();
             const bool value = (what & 2) != 0;
             ForgetRouting(s);
+            // Disabled or hidden under a drag, the calendar puts its selection back with a
+            // repaint.
+            const int cancels = s.Sel.BeforeDrag ? 1 : 0;
             if (what & 1) {
-                Invalidating(s, [&](TVkYearCal& t) { t.SetEnabled(value); });
+                Accessor(
+                    s, false, [&](TVkYearCal& t) { t.SetEnabled(value); }, cancels);
             } else {
-                Invalidating(s, [&](TVkYearCal& t) { t.SetVisible(value); });
+                Accessor(
+                    s, false, [&](TVkYearCal& t) { t.SetVisible(value); }, cancels);
             }
             break;
         }
