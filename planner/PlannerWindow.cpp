@@ -415,10 +415,6 @@ bool PlannerWindow::OpenFile(const QString& path) {
     return MaybeSave() && Load(path);
 }
 
-void PlannerWindow::StartWith(const QString& path) {
-    StartWith(path, QFileInfo::exists(path) ? ReadCalendarFile(path) : OpenedFile());
-}
-
 void PlannerWindow::StartWith(const QString& path, OpenedFile opened) {
     if (opened.Document || !opened.Error.isEmpty()) {
         Adopt(path, std::move(opened));

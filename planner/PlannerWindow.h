@@ -29,11 +29,10 @@ public:
     // False when nothing was opened: cancelled, or the file could not be read (a message
     // names the file, the line and why, and the current calendar stays).
     bool OpenFile(const QString& path);
-    // Starts on a file given on the command line: opened when it exists, else an empty
+    // Starts on a file given on the command line, read beforehand (ReadCalendarFile), on
+    // another thread while the window was made: opened when it was read, its message shown
+    // when it could not be; for a file that does not exist (nothing read), an empty
     // calendar that Save writes there.
-    void StartWith(const QString& path);
-    // The same with the file read beforehand (ReadCalendarFile), on another thread while
-    // the window was made; nothing read for a file that does not exist.
     void StartWith(const QString& path, OpenedFile opened);
     // Saves to the current file (asking for a name when there is none); false when the save
     // failed or was cancelled, with the changes kept.
