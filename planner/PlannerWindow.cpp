@@ -397,7 +397,13 @@ bool PlannerWindow::Load(const QString& path) {
 
 bool PlannerWindow::Adopt(const QString& path, OpenedFile opened) {
     if (!opened.Document) {
-        Warn(opened.Error);
+        if (isVisible()) {
+            Warn(opened.Error);
+        } else {
+            // A file given at start-up: the message comes over the window, once it is shown.
+            QMetaObject::invokeMethod(
+                this, [this, error = opened.Error] { Warn(error); }, Qt::QueuedConnection);
+        }
         return false;
     }
     undo_.clear();

@@ -147,13 +147,13 @@ planner_pid=""
 ! grep -q 'SUMMARY:Holidays' "$work/plans.ics" || fail "the save on closing kept the undone event"
 grep -q 'SUMMARY:Dentist' "$work/plans.ics" || fail "the save on closing lost an event"
 
-# A malformed file: a message, and an empty calendar in its place.
+# A malformed file: a message over the window, which shows an empty calendar instead.
 printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\n' >"$work/broken.ics"
 "$program" "$work/broken.ics" >"$work/planner.log" 2>&1 &
 planner_pid=$!
 wait_while_running "$planner_pid" 15 prompt_open || fail "the malformed file gave no message"
 find_untitled() {
-    xdotool search --name '^Untitled — yearcal-planner$' >/dev/null
+    xdotool search --onlyvisible --name '^Untitled — yearcal-planner$' >/dev/null
 }
 wait_for 10 find_untitled || fail "the malformed file was opened"
 echo "PASS"
