@@ -74,9 +74,13 @@ QString LocaleTitle(const QString& name) {
     return QStringLiteral("%1 (%2)").arg(locale.nativeLanguageName(), locale.nativeTerritoryName());
 }
 
-// Which of a recurring event's occurrences a change is for; nothing when cancelled.
+// Which of an event's occurrences a change is for: the whole of an event that does not
+// recur; for one that does, as the user answers. Nothing when cancelled.
 std::optional<EditScope> AskScope(QWidget* parent, const EventOccurrence& occurrence,
                                   const QString& doing) {
+    if (!occurrence.Recurring) {
+        return EditScope::Series;
+    }
     QMessageBox box(QMessageBox::Question, kProgram,
                     PlannerWindow::tr("“%1” repeats. %2 only this occurrence or the whole series?")
                         .arg(occurrence.Name, doing),
@@ -554,13 +558,9 @@ void PlannerWindow::NewEventFromSelection() {
 }
 
 void PlannerWindow::EditEvent(const EventOccurrence& occurrence) {
-    EditScope scope = EditScope::Series;
-    if (occurrence.Recurring) {
-        const std::optional<EditScope> chosen = AskScope(this, occurrence, tr("Change"));
-        if (!chosen) {
-            return;
-        }
-        scope = *chosen;
+    const std::optional<EditScope> scope = AskScope(this, occurrence, tr("Change"));
+    if (!scope) {
+        return;
     }
     const EventFields before{occurrence.Name, occurrence.Details, occurrence.Color};
     EventDialog dialog(tr("Edit Event"), occurrence.First, occurrence.Last, before, this);
@@ -568,22 +568,18 @@ void PlannerWindow::EditEvent(const EventOccurrence& occurrence) {
         return;
     }
     PlannerDocument after = document_;
-    if (after.Edit(occurrence, dialog.Fields(), scope)) {
+    if (after.Edit(occurrence, dialog.Fields(), *scope)) {
         Change(tr("Edit “%1”").arg(occurrence.Name), after);
     }
 }
 
 void PlannerWindow::DeleteEvent(const EventOccurrence& occurrence) {
-    EditScope scope = EditScope::Series;
-    if (occurrence.Recurring) {
-        const std::optional<EditScope> chosen = AskScope(this, occurrence, tr("Delete"));
-        if (!chosen) {
-            return;
-        }
-        scope = *chosen;
+    const std::optional<EditScope> scope = AskScope(this, occurrence, tr("Delete"));
+    if (!scope) {
+        return;
     }
     PlannerDocument after = document_;
-    if (after.Delete(occurrence, scope)) {
+    if (after.Delete(occurrence, *scope)) {
         Change(tr("Delete “%1”").arg(occurrence.Name), after);
     }
 }
