@@ -16,6 +16,9 @@
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button,
                                       QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+// The widget that took the first press of the buttons held, which gets the moves and the
+// releases: Qt's implicit grab, which ends when that widget is hidden.
+extern Q_WIDGETS_EXPORT QWidget* qt_button_down;
 
 namespace fuzz {
 
@@ -470,6 +473,20 @@ void CheckShownDown(const Subject& s, Qt::KeyboardModifiers keys, bool quick, TD
     }
 }
 
+// Qt moves the mouse to a press or release elsewhere before it. Sent on its own, so that
+// whatever a drag repaints (which may resize the calendar) is done before the press or
+// release is judged.
+void MoveHeldTo(Subject& s, QPoint at, Qt::KeyboardModifiers keys) {
+    if (s.Held == Qt::NoButton || at == g_pointer) {
+        return;
+    }
+    const std::optional<long> dragged = DayDraggedTo(s, at);
+    SendMouse(QEvent::MouseMove, Qt::NoButton, s.Held, at, keys);
+    if (dragged) {
+        SelectionDragged(s, *dragged);
+    }
+}
+
 // A press through the window. A quick one follows the last press closely enough for Qt to
 // make it the second press of a double click when it is near and of the same button.
 void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifiers keys,
@@ -484,6 +501,8 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
         // Outside a grab the mouse is somewhere on the window.
         at = Within(at.x(), at.y(), g_window->size());
     }
+    s.Seen = {};
+    MoveHeldTo(s, at, keys);
     const std::int16_t x = W16(at.x() - c.x());
     const std::int16_t y = W16(at.y() - c.y());
     const bool takesInput = c.isVisible() && c.isEnabled();
@@ -495,16 +514,11 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     const QPoint origin = ControlPrivate(c).SurfaceOrigin();
     const int paints = ControlPrivate(c).PaintCount();
     const bool hadFocus = c.hasFocus();
-    s.Seen = {};
 
     s.LastPress = at;
-    const std::optional<long> dragged = DayDraggedTo(s, at);
     s.Held |= qtButton;
     g_clock += quick ? 1 : 10000;
     SendMouse(QEvent::MouseButtonPress, qtButton, s.Held, at, keys);
-    if (dragged) {
-        SelectionDragged(s, *dragged);
-    }
     if (!hadFocus && c.hasFocus() && ControlPrivate(c).PaintCount() != paints) {
         // A press that gives a calendar for keys focus repaints it before the press is
         // handled: a font changed since the last paint then measures anew, and the press
@@ -565,8 +579,11 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
         Fail("a press at (%d, %d) changed the surface other than by its outline", at.x(), at.y());
     }
     if (button == mbLeft) {
-        s.BeforeLeftPress =
-            Subject::Snapshot{surface, origin, paints, s.Routing, c.SelectedDate(), selectedBefore};
+        // A press within a hold whose grab has ended (its widget hidden) reaches the widget
+        // under the mouse without making it the grabber: its moves and release go nowhere.
+        const bool grabbed = initial || qt_button_down == &c;
+        s.BeforeLeftPress = Subject::Snapshot{
+            surface, origin, paints, grabbed ? s.Routing : -1, c.SelectedDate(), selectedBefore};
         s.ClickDue = mustReach && outline && (s.Handlers & kOnClick) != 0 && !quick;
         s.SecondPress = (s.Seen.DownShift & ssDouble) != 0 || s.Seen.DblClicks > 0;
     } else {
@@ -581,21 +598,18 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
     if (!(s.Held & qtButton)) {
         return;
     }
+    const bool selecting = button == mbLeft && s.Sel.BeforeDrag.has_value();
+    const bool ours = s.BeforeLeftPress && s.BeforeLeftPress->Routing == s.Routing;
+    s.Seen = {};
+    MoveHeldTo(s, at, keys);
     const std::int16_t x = W16(at.x() - c.x());
     const std::int16_t y = W16(at.y() - c.y());
     const bool inside = x >= 0 && x < c.Width() && y >= 0 && y < c.Height();
     const bool clickDue = button == mbLeft && s.ClickDue && inside && s.BeforeLeftPress &&
                           s.BeforeLeftPress->Routing == s.Routing;
-    const bool selecting = button == mbLeft && s.Sel.BeforeDrag.has_value();
-    const bool ours = s.BeforeLeftPress && s.BeforeLeftPress->Routing == s.Routing;
-    const std::optional<long> dragged = DayDraggedTo(s, at);
-    s.Seen = {};
     s.Held &= ~qtButton;
     ++g_clock;
     SendMouse(QEvent::MouseButtonRelease, qtButton, s.Held, at, keys);
-    if (dragged) {
-        SelectionDragged(s, *dragged);
-    }
     // The calendar that took the press takes its release, which ends the selection.
     if (selecting && ours) {
         CheckSelectRange(s, SelectionReleased(s), "a release");

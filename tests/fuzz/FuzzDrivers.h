@@ -117,7 +117,7 @@ struct Subject {
         QImage Surface;
         QPoint Origin;
         int Paints;
-        int Routing;
+        int Routing;  // -1 where the moves and the release do not reach the calendar
         TDateTime Selected;
         DayRange Days;  // the selection before the press
     };
