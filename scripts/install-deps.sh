@@ -14,6 +14,8 @@ packages=(
     fonts-liberation
     xvfb xdotool x11-utils imagemagick openbox poppler-utils
     at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+    # The Python bindings: SIP generates them for PyQt6.
+    sip-tools python3-pyqtbuild pyqt6-dev python3-pyqt6 python3-dev
 )
 
 missing=()
