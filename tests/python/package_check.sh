@@ -20,7 +20,9 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-[ -f "$prefix/$site/yearcal.pyi" ] || fail "no type stubs at $prefix/$site/yearcal.pyi"
+stubs="$prefix/$site/yearcal.pyi"
+"$python" -c 'import ast, sys; ast.parse(open(sys.argv[1]).read())' "$stubs" ||
+    fail "the type stubs $stubs are not Python"
 
 cd "$work"
 export PYTHONPATH="$prefix/$site"
