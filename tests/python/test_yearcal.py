@@ -225,6 +225,13 @@ class BadInputTest(unittest.TestCase):
             with self.subTest(index):
                 self.assertRaises(TypeError, call)
 
+    def test_numbers_beyond_an_arguments_width_raise_overflow_error(self):
+        calendar = TVkYearCal()
+        for call in (lambda: calendar.SetYear(40000), lambda: calendar.SetNumColumns(256),
+                     lambda: calendar.SetVertDayGap(-1)):
+            self.assertRaises(OverflowError, call)
+        self.assertEqual((calendar.Year(), calendar.NumColumns()), (1996, 4))
+
     def test_refused_values_are_dropped(self):
         calendar = TVkYearCal()
         state = lambda: (calendar.NumColumns(), calendar.HorzDayGap(), calendar.FirstMonth(),
