@@ -184,10 +184,11 @@ void Accessor(Subject& s, bool accepted, Write write, int cancels = 0) {
     write(c);
     const int expected = accepted && s.OnSurface && c.isVisible() ? 1 : 0;
     // Taking or losing focus (setFocus, a hide, a disable, the end of keyboard use)
-    // repaints for the focus frame, and may come on top of the write's own paint.
+    // repaints for the focus frame, and may come on top of the write's own paint and of
+    // what it cancels.
     const int painted = ControlPrivate(c).PaintCount() - before;
-    if ((painted < expected || painted > expected + cancels) &&
-        !(hadFocus != c.hasFocus() && painted == expected + 1)) {
+    const int focusPaints = hadFocus != c.hasFocus() ? 1 : 0;
+    if (painted < expected || painted > expected + cancels + focusPaints) {
         Fail("a write painted %d times, not %d", painted, expected);
     }
     if (s.Recording && !s.Recording->Calls().empty()) {
