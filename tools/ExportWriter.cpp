@@ -22,14 +22,6 @@ constexpr qint64 kLargestPngPixels = 100'000'000;
 constexpr qreal kScreenDotsPerMetre = yearcal::kScreenPixelsPerInch / 0.0254;
 constexpr qreal kPageMarginMillimetres = 10;
 
-// On screen the first paint sizes the calendar and a second one draws it at its size; a
-// paint onto a painter is a single one, so a throwaway paint settles the size first.
-void SettleSize(TVkYearCal& calendar) {
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    calendar.PaintTo(painter);
-}
-
 // The heading above the calendar: its text in the calendar's font, bold and twice the
 // size, in the month titles' colour, centred in a band of one and a half lines.
 struct Heading {
@@ -165,8 +157,10 @@ void PaintLegend(QPainter& painter, const Legend& legend) {
     }
 }
 
+// The size a paint gives the calendar, known without painting: the size hint measures as
+// a paint does, and PaintTo and PaintToImage settle the size themselves before drawing.
 QSize CalendarSize(const TVkYearCal& calendar) {
-    return QSize(calendar.Width(), calendar.Height());
+    return calendar.sizeHint();
 }
 
 // The calendar with its heading and legend, in the calendar's pixels.
@@ -218,7 +212,6 @@ void PaintFitted(TVkYearCal& calendar, const Heading& heading, const Legend& leg
 
 QByteArray Png(TVkYearCal& calendar, const Heading& heading, const Legend& legend, qreal scale,
                QString& error) {
-    SettleSize(calendar);
     const QSize size = PictureSize(calendar, heading, legend);
     const qint64 width = static_cast<qint64>(std::ceil(size.width() * scale));
     const qint64 height = static_cast<qint64>(std::ceil(size.height() * scale));
@@ -277,7 +270,6 @@ QByteArray Png(TVkYearCal& calendar, const Heading& heading, const Legend& legen
 }
 
 QByteArray Svg(TVkYearCal& calendar, const Heading& heading, const Legend& legend) {
-    SettleSize(calendar);
     const QSize size = PictureSize(calendar, heading, legend);
     QByteArray contents;
     QBuffer buffer(&contents);
@@ -301,7 +293,6 @@ QByteArray Svg(TVkYearCal& calendar, const Heading& heading, const Legend& legen
 
 QByteArray Pdf(TVkYearCal& calendar, const Heading& heading, const Legend& legend,
                const ExportJob& job, QString& error) {
-    SettleSize(calendar);
     QByteArray contents;
     QBuffer buffer(&contents);
     buffer.open(QIODevice::WriteOnly);
@@ -389,6 +380,5 @@ void PaintExportPage(TVkYearCal& calendar, const ExportJob& job, QPainter& paint
     const TodayForPaint today(calendar, job);
     ExportJob page = job;
     page.Format = ExportFormat::Pdf;
-    SettleSize(calendar);
     PaintFitted(calendar, HeadingFor(calendar, page), LegendFor(calendar, page), painter, area);
 }
