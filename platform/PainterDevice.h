@@ -14,11 +14,15 @@ class CachedFont;
 // vector. Coordinates are the control's pixels, mapped through the painter's transform;
 // text is measured as on screen, so the layout is the one the screen shows.
 //
-// A text's background is left out where it would not change a pixel: where the paint's
-// background fill, in the same opaque colour, lies under the text and a pixel around it,
-// and nothing drawn since (lines, other colours, glyphs, each with a pixel around it)
-// touches that area. A calendar's texts mostly stand on its background, and every
-// rectangle left out is one fewer for SVG and PDF to write and a viewer to draw.
+// A text's background is left out where it would not change a pixel wherever the output is
+// shown at one or more pixels per control pixel (the SVG at its size or larger, a page at
+// 72 dots per inch or more, a printer): where the paint's background fill, in the same
+// opaque colour, lies under the text and a pixel around it, and nothing drawn since
+// (lines, other colours, glyphs, each with a pixel around it) touches that area. Smaller,
+// smoothing blends the background into pixels it shares with its neighbours, so a
+// thumbnail may differ by a few levels there. A calendar's texts mostly stand on its
+// background, and every rectangle left out is one fewer for SVG and PDF to write and a
+// viewer to draw.
 class PainterDevice : public DrawingDevice {
 public:
     PainterDevice(QPainter& painter, const QPalette& palette);
