@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSet>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -210,6 +211,28 @@ void PaintFitted(TVkYearCal& calendar, const Heading& heading, const Legend& leg
     PaintPicture(calendar, heading, legend, painter);
 }
 
+// The image's colours in the order they first appear, or nothing past 256 of them.
+QList<QRgb> PaletteOf(const QImage& image) {
+    constexpr qsizetype kLargestPalette = 256;
+    QList<QRgb> palette;
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            // Most pixels repeat the one before them.
+            if ((x > 0 && row[x] == row[x - 1]) || seen.contains(row[x])) {
+                continue;
+            }
+            if (palette.size() == kLargestPalette) {
+                return {};
+            }
+            seen.insert(row[x]);
+            palette.append(row[x]);
+        }
+    }
+    return palette;
+}
+
 QByteArray Png(TVkYearCal& calendar, const Heading& heading, const Legend& legend, qreal scale,
                QString& error) {
     const QSize size = PictureSize(calendar, heading, legend);
@@ -259,12 +282,9 @@ QByteArray Png(TVkYearCal& calendar, const Heading& heading, const Legend& legen
     // Viewers then show it at the calendar's size on a screen of the same ratio.
     image.setDotsPerMeterX(static_cast<int>(std::lround(kScreenDotsPerMetre * scale)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(kScreenDotsPerMetre * scale)));
-    QByteArray contents;
-    QBuffer buffer(&contents);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    QByteArray contents = EncodePng(image);
+    if (contents.isEmpty()) {
         error = QStringLiteral("the PNG could not be encoded");
-        return {};
     }
     return contents;
 }
@@ -333,6 +353,25 @@ private:
 };
 
 }  // namespace
+
+QByteArray EncodePng(const QImage& image) {
+    // A calendar has a handful of colours: a byte a pixel indexing them compresses in a
+    // fraction of the time that three or four bytes a pixel take. The palette holds the
+    // exact ARGB values (Qt's writer, too, writes other formats as ARGB32).
+    const QImage pixels = image.format() == QImage::Format_RGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_ARGB32);
+    const QList<QRgb> palette = PaletteOf(pixels);
+    const QImage written =
+        palette.isEmpty() ? image : pixels.convertToFormat(QImage::Format_Indexed8, palette);
+    QByteArray contents;
+    QBuffer buffer(&contents);
+    buffer.open(QIODevice::WriteOnly);
+    if (!written.save(&buffer, "PNG")) {
+        return {};
+    }
+    return contents;
+}
 
 RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job) {
     const TodayForPaint today(calendar, job);
