@@ -236,15 +236,19 @@ CachedFont& ImageDevice::FontFor(const FontDescription& font) {
         }
         return *font_;
     }
+    // Held by the device too, so a font the cache drops meanwhile stays valid.
+    font_ = KeptFont(font, ratio_);
+    return *font_;
+}
+
+std::shared_ptr<CachedFont> ImageDevice::KeptFont(const FontDescription& font, qreal ratio) {
     TextCache& cache = TextCache::Shared();
-    std::shared_ptr<CachedFont> found = cache.Find(font, ratio_);
+    std::shared_ptr<CachedFont> found = cache.Find(font, ratio);
     if (!found) {
-        found = std::make_shared<CachedFont>(font, ratio_, QtFont(font));
+        found = std::make_shared<CachedFont>(font, ratio, QtFont(font));
         cache.Add(found);
     }
-    // Held by the device too, so a font the cache drops meanwhile stays valid.
-    font_ = std::move(found);
-    return *font_;
+    return found;
 }
 
 QSize ImageDevice::TextExtent(const QString& text, const FontDescription& font) {

@@ -63,6 +63,9 @@ public:
     static int PixelSizeFor(int height);
     // The Qt font that draws and measures a font description.
     static QFont QtFont(const FontDescription& font);
+    // The process's font for the description at the ratio, from the TextCache, made and
+    // kept there when it has none.
+    static std::shared_ptr<CachedFont> KeptFont(const FontDescription& font, qreal ratio);
 
 protected:
     void DrawLine(TPoint from, TPoint to, const TPen& pen) override;

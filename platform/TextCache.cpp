@@ -114,6 +114,18 @@ ShapedText& CachedFont::Shaped(const QString& text) {
     return found->second;
 }
 
+const QRect& CachedFont::OutlineOf(const QString& text, ShapedText& shaped) const {
+    if (!shaped.Outline) {
+        QRect outline = Metrics.tightBoundingRect(text).translated(0, Ascent);
+        if (Font.underline() || Font.strikeOut()) {
+            // The line runs along the whole advance, within the line's height.
+            outline |= QRect(0, 0, shaped.Width, Height);
+        }
+        shaped.Outline = outline;
+    }
+    return *shaped.Outline;
+}
+
 // Renders into a transparent mask, with room around it for glyphs that reach past their
 // advance, in device pixels from the text's device corner. A text whose ink reaches the
 // edge of the usual room gets the room of three lines instead.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct ShapedText {
     std::vector<Run> Runs;
     // The runs' bounding box.
     QRect Ink;
+    // Where the glyphs' outlines lie, relative to the text's top-left corner: QFontMetrics'
+    // tight box, with an underline or strike-out line. Known once asked for.
+    std::optional<QRect> Outline;
 
     // The text's box in device pixels, when composed blocks can draw it (a whole ratio
     // gives every box the same size); empty otherwise.
@@ -87,6 +91,8 @@ public:
     // the box its composed blocks will have. Leaves the text to QPainter when runs cannot
     // reproduce it.
     void Rasterise(const QString& text, ShapedText& shaped) const;
+    // The text's Outline, worked out on the first ask.
+    const QRect& OutlineOf(const QString& text, ShapedText& shaped) const;
     // The box in these colours: the paper with the runs' pixels inside it in ink. Null
     // once the font's blocks reached their bound.
     const ShapedText::Block* BlockFor(ShapedText& shaped, QRgb ink, QRgb paper);

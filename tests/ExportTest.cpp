@@ -11,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -802,6 +803,90 @@ TEST(ExportHeading, OnPngAndSvgOnlyWhenGiven) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(SvgTexts(directory.filePath("year.svg")),
               QStringList({"Plano"}) + CalendarTexts(2027));
+}
+
+struct PngCase {
+    const char* name;
+    std::function<QImage()> image;
+    bool palette;
+};
+
+void PrintTo(const PngCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// An image of `colours` colours, each a run of pixels, each colour's alpha from `alpha`.
+QImage Colours(int colours, QImage::Format format, const std::function<int(int)>& alpha) {
+    QImage image(64, (colours + 63) / 64 + 3, format);
+    image.fill(QColor(192, 192, 192, alpha(0)));
+    for (int i = 1; i < colours; ++i) {
+        image.setPixelColor(i % 64, i / 64 + 1,
+                            QColor(i % 256, i / 256 * 40, 255 - i % 256, alpha(i)));
+    }
+    return image;
+}
+
+class ExportPngTest : public ::testing::TestWithParam<PngCase> {};
+
+// Read back, every pixel is what Qt's PNG writer gives without a palette (the image's
+// ARGB value, transparency included), and so is the resolution; with at most 256 colours
+// the file holds a palette.
+TEST_P(ExportPngTest, ReadsBackAsWithoutAPalette) {
+    QImage image = GetParam().image();
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(7559);
+    QByteArray plain;
+    QBuffer buffer(&plain);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    const QImage expected = QImage::fromData(plain, "PNG");
+    const QImage back = QImage::fromData(EncodePng(image), "PNG");
+    ASSERT_EQ(back.size(), image.size());
+    EXPECT_EQ(back.format() == QImage::Format_Indexed8, GetParam().palette);
+    EXPECT_EQ(back.dotsPerMeterX(), 3780);
+    EXPECT_EQ(back.dotsPerMeterY(), 7559);
+    qsizetype differing = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            differing += back.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+const auto kOpaque = [](int) { return 255; };
+const auto kSomeSeeThrough = [](int i) { return i % 3 == 0 ? 255 : i % 3 == 1 ? 128 : 0; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ExportPngTest,
+    ::testing::Values(
+        PngCase{"TheCalendar",
+                [] {
+                    TVkYearCal calendar;
+                    ApplyStoredLook(calendar, 2027);
+                    calendar.MarkDays(EncodeDate(2027, 2, 8), EncodeDate(2027, 2, 20), clYellow);
+                    return calendar.PaintToImage(1.5);
+                },
+                true},
+        PngCase{"TransparentAndHalfTransparent",
+                [] { return Colours(200, QImage::Format_ARGB32, kSomeSeeThrough); }, true},
+        PngCase{"Premultiplied",
+                [] { return Colours(200, QImage::Format_ARGB32_Premultiplied, kSomeSeeThrough); },
+                true},
+        PngCase{"Exactly256", [] { return Colours(256, QImage::Format_RGB32, kOpaque); }, true},
+        PngCase{"257Colours", [] { return Colours(257, QImage::Format_RGB32, kOpaque); }, false},
+        PngCase{"ManySeeThrough",
+                [] { return Colours(1000, QImage::Format_ARGB32, kSomeSeeThrough); }, false}),
+    [](const ::testing::TestParamInfo<PngCase>& info) { return info.param.name; });
+
+// The exporter's own file: the calendar's pixels, with a palette.
+TEST(ExportPng, IsTheCalendarsPictureWithAPalette) {
+    const QImage png = RenderedPng({"y.png"});
+    EXPECT_EQ(png.format(), QImage::Format_Indexed8);
+    TVkYearCal calendar;
+    ApplyStoredLook(calendar, 2027);
+    calendar.SetToday(TVkYearCal::NoToday);
+    EXPECT_EQ(DifferingPixels(png, calendar.PaintToImage(1)), 0);
 }
 
 // The days outside --min-date..--max-date are drawn in --disabled-color, today and Sundays

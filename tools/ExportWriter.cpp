@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSet>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,6 @@ constexpr qint64 kLargestPngPixels = 100'000'000;
 // The screen's logical resolution, which the calendar's pixels stand for.
 constexpr qreal kScreenDotsPerMetre = yearcal::kScreenPixelsPerInch / 0.0254;
 constexpr qreal kPageMarginMillimetres = 10;
-
-// On screen the first paint sizes the calendar and a second one draws it at its size; a
-// paint onto a painter is a single one, so a throwaway paint settles the size first.
-void SettleSize(TVkYearCal& calendar) {
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    calendar.PaintTo(painter);
-}
 
 // The heading above the calendar: its text in the calendar's font, bold and twice the
 // size, in the month titles' colour, centred in a band of one and a half lines.
@@ -165,8 +158,10 @@ void PaintLegend(QPainter& painter, const Legend& legend) {
     }
 }
 
+// The size a paint gives the calendar, known without painting: the size hint measures as
+// a paint does, and PaintTo and PaintToImage settle the size themselves before drawing.
 QSize CalendarSize(const TVkYearCal& calendar) {
-    return QSize(calendar.Width(), calendar.Height());
+    return calendar.sizeHint();
 }
 
 // The calendar with its heading and legend, in the calendar's pixels.
@@ -216,9 +211,30 @@ void PaintFitted(TVkYearCal& calendar, const Heading& heading, const Legend& leg
     PaintPicture(calendar, heading, legend, painter);
 }
 
+// The image's colours in the order they first appear, or nothing past 256 of them.
+QList<QRgb> PaletteOf(const QImage& image) {
+    constexpr qsizetype kLargestPalette = 256;
+    QList<QRgb> palette;
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            // Most pixels repeat the one before them.
+            if ((x > 0 && row[x] == row[x - 1]) || seen.contains(row[x])) {
+                continue;
+            }
+            if (palette.size() == kLargestPalette) {
+                return {};
+            }
+            seen.insert(row[x]);
+            palette.append(row[x]);
+        }
+    }
+    return palette;
+}
+
 QByteArray Png(TVkYearCal& calendar, const Heading& heading, const Legend& legend, qreal scale,
                QString& error) {
-    SettleSize(calendar);
     const QSize size = PictureSize(calendar, heading, legend);
     const qint64 width = static_cast<qint64>(std::ceil(size.width() * scale));
     const qint64 height = static_cast<qint64>(std::ceil(size.height() * scale));
@@ -266,18 +282,14 @@ QByteArray Png(TVkYearCal& calendar, const Heading& heading, const Legend& legen
     // Viewers then show it at the calendar's size on a screen of the same ratio.
     image.setDotsPerMeterX(static_cast<int>(std::lround(kScreenDotsPerMetre * scale)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(kScreenDotsPerMetre * scale)));
-    QByteArray contents;
-    QBuffer buffer(&contents);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    QByteArray contents = EncodePng(image);
+    if (contents.isEmpty()) {
         error = QStringLiteral("the PNG could not be encoded");
-        return {};
     }
     return contents;
 }
 
 QByteArray Svg(TVkYearCal& calendar, const Heading& heading, const Legend& legend) {
-    SettleSize(calendar);
     const QSize size = PictureSize(calendar, heading, legend);
     QByteArray contents;
     QBuffer buffer(&contents);
@@ -301,7 +313,6 @@ QByteArray Svg(TVkYearCal& calendar, const Heading& heading, const Legend& legen
 
 QByteArray Pdf(TVkYearCal& calendar, const Heading& heading, const Legend& legend,
                const ExportJob& job, QString& error) {
-    SettleSize(calendar);
     QByteArray contents;
     QBuffer buffer(&contents);
     buffer.open(QIODevice::WriteOnly);
@@ -342,6 +353,25 @@ private:
 };
 
 }  // namespace
+
+QByteArray EncodePng(const QImage& image) {
+    // A calendar has a handful of colours: a byte a pixel indexing them compresses in a
+    // fraction of the time that three or four bytes a pixel take. The palette holds the
+    // exact ARGB values (Qt's writer, too, writes other formats as ARGB32).
+    const QImage pixels = image.format() == QImage::Format_RGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_ARGB32);
+    const QList<QRgb> palette = PaletteOf(pixels);
+    const QImage written =
+        palette.isEmpty() ? image : pixels.convertToFormat(QImage::Format_Indexed8, palette);
+    QByteArray contents;
+    QBuffer buffer(&contents);
+    buffer.open(QIODevice::WriteOnly);
+    if (!written.save(&buffer, "PNG")) {
+        return {};
+    }
+    return contents;
+}
 
 RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job) {
     const TodayForPaint today(calendar, job);
@@ -389,6 +419,5 @@ void PaintExportPage(TVkYearCal& calendar, const ExportJob& job, QPainter& paint
     const TodayForPaint today(calendar, job);
     ExportJob page = job;
     page.Format = ExportFormat::Pdf;
-    SettleSize(calendar);
     PaintFitted(calendar, HeadingFor(calendar, page), LegendFor(calendar, page), painter, area);
 }

@@ -6,6 +6,7 @@
 
 #include "ExportOptions.h"
 
+class QImage;
 class QPainter;
 class TVkYearCal;
 
@@ -18,6 +19,11 @@ struct RenderedExport {
     QString Error;
 };
 RenderedExport RenderExport(TVkYearCal& calendar, const ExportJob& job);
+
+// The image as a PNG file: with a palette where it has at most 256 colours, as Qt writes
+// it otherwise; either way the pixels read back are those Qt's writer alone gives (the
+// image's ARGB values, transparency included). Empty when it cannot be encoded.
+QByteArray EncodePng(const QImage& image);
 
 // Renders the export and saves it as the job's file (SaveFileAtomically); the reason of a
 // failure, empty on success.
