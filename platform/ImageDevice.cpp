@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "TextCache.h"
@@ -373,8 +374,27 @@ void ImageDevice::ForEachRow(const QRect& rect, Change change) {
 }
 
 // Opaque pixels straight into the image, clipped to it, as QPainter's fill gives them.
+// glibc's wmemset writes 32-bit values with the widest stores the processor has; a
+// rectangle of whole rows of an image without padding is one run.
 void ImageDevice::WriteRect(const QRect& rect, QRgb pixel) {
-    ForEachRow(rect, [pixel](QRgb* from, QRgb* to) { std::fill(from, to, pixel); });
+    static_assert(sizeof(wchar_t) == sizeof(QRgb));
+    const auto fill = [pixel](QRgb* from, QRgb* to) {
+        std::wmemset(reinterpret_cast<wchar_t*>(from), static_cast<wchar_t>(pixel),
+                     static_cast<size_t>(to - from));
+    };
+    const int width = imageSize_.width();
+    if (rect.left() <= 0 && rect.left() + rect.width() >= width &&
+        bytesPerLine_ == static_cast<qsizetype>(width) * 4) {
+        const int y0 = std::max(rect.top(), 0);
+        const int y1 = std::min(rect.top() + rect.height(), imageSize_.height());
+        if (y0 < y1 && width > 0) {
+            auto* first =
+                reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y0) * bytesPerLine_);
+            fill(first, first + static_cast<qsizetype>(y1 - y0) * width);
+        }
+        return;
+    }
+    ForEachRow(rect, fill);
 }
 
 void ImageDevice::XorRect(const QRect& rect, QRgb pixel) {
