@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     std::string resultsPath;
     std::string displayFormat = "console";
     std::string fileFormat = "json";
+    bool interleaved = false;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-startup") == 0) {
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
         OptionValue(argv[i], "--benchmark_out", resultsPath);
         OptionValue(argv[i], "--benchmark_format", displayFormat);
         OptionValue(argv[i], "--benchmark_out_format", fileFormat);
+        std::string interleaving;
+        if (OptionValue(argv[i], "--benchmark_enable_random_interleaving", interleaving)) {
+            interleaved = interleaving == "true";
+        }
         arguments.push_back(argv[i]);
     }
     // The ratio table is read back from JSON results: without a file asked for, they go to
@@ -111,7 +116,8 @@ int main(int argc, char** argv) {
     StartupComparison comparison;
     const bool compared = startup && CompareStartup(comparison);
     if (fileFormat == "json" && !resultsPath.empty()) {
-        PrintRatioTable(QString::fromStdString(resultsPath), compared ? &comparison : nullptr);
+        PrintRatioTable(QString::fromStdString(resultsPath), compared ? &comparison : nullptr,
+                        interleaved);
     }
     return startup && !compared ? 1 : 0;
 }

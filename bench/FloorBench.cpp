@@ -1,12 +1,15 @@
 // The floor under a paint and the plain ways to get the same picture: the least work that
-// writes the surface's pixels, its two largest parts alone (the fill, and a copy of the
-// finished surface), and one QPainter::drawText per text.
+// writes the surface's pixels (one fill and the pixels that differ from it), the floor of
+// the drawing device's own method (every rectangle and glyph run it writes), the two
+// largest parts alone (the fill, and a copy of the finished surface), one
+// QPainter::drawText per text, and one cached image per text.
 #include <benchmark/benchmark.h>
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <vector>
 
@@ -212,6 +215,8 @@ QImage ReferenceSurface(TVkYearCal& calendar) {
     return image;
 }
 
+// The floor of the drawing device's own method: every rectangle (the fill, lines, text
+// backgrounds) and every glyph run it writes, each written once, in its order.
 void BM_FloorExact(benchmark::State& state) {
     ShownCalendar shown;
     shown.UseStoredLook();
@@ -247,6 +252,62 @@ void BM_FloorExact(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FloorExact)->Unit(benchmark::kMicrosecond);
+
+// The least work that gives the paint's pixels: one fill of the background, then only the
+// pixels that differ from it, written from runs of one colour worked out beforehand.
+void BM_FloorLean(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    TVkYearCal& calendar = *shown.calendar;
+    const QImage reference = ReferenceSurface(calendar);
+    const QRgb background = ToQColor(calendar.Color(), calendar.palette()).rgba();
+    struct Run {
+        qsizetype Offset;  // in pixels from the image's first
+        int Length;
+        QRgb Pixel;
+    };
+    std::vector<Run> runs;
+    const int width = reference.width();
+    const qsizetype pixelsPerLine = reference.bytesPerLine() / 4;
+    for (int y = 0; y < reference.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+        for (int x = 0; x < width;) {
+            const QRgb pixel = row[x];
+            const int start = x;
+            while (x < width && row[x] == pixel) {
+                ++x;
+            }
+            if (pixel != background) {
+                runs.push_back({y * pixelsPerLine + start, x - start, pixel});
+            }
+        }
+    }
+    QImage image = BlankLikeSurface(calendar);
+    if (image.bytesPerLine() != reference.bytesPerLine() || image.format() != reference.format()) {
+        state.SkipWithError("the floor's image is not laid out as the surface");
+        return;
+    }
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const size_t pixels = static_cast<size_t>(pixelsPerLine) * static_cast<size_t>(image.height());
+    for (auto _ : state) {
+        std::wmemset(reinterpret_cast<wchar_t*>(bits), static_cast<wchar_t>(background), pixels);
+        for (const Run& run : runs) {
+            QRgb* at = bits + run.Offset;
+            for (int i = 0; i < run.Length; ++i) {
+                at[i] = run.Pixel;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    ReportErrors(state, shown);
+    const std::int64_t differ = CountDifferentPixels(image, reference);
+    state.counters["pixels_differ"] = static_cast<double>(differ);
+    state.counters["runs"] = static_cast<double>(runs.size());
+    if (differ != 0) {
+        state.SkipWithError("the lean floor's pixels differ from the paint's");
+    }
+}
+BENCHMARK(BM_FloorLean)->Unit(benchmark::kMicrosecond);
 
 void BM_Fill(benchmark::State& state) {
     ShownCalendar shown;
@@ -380,5 +441,94 @@ void BM_NaiveDrawText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NaiveDrawText)->Unit(benchmark::kMicrosecond);
+
+// The simplest good way: QPainter on an image, one fillRect per fill and line, and each text
+// as an image of its background and glyphs made once and drawn with drawImage.
+void BM_PaintCachedImages(benchmark::State& state) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    TVkYearCal& calendar = *shown.calendar;
+    const QImage reference = ReferenceSurface(calendar);
+    DrawingLog log;
+    ControlPrivate(calendar).PaintTo(log);
+    const QPoint origin = ControlPrivate(calendar).SurfaceOrigin();
+    const QPalette palette = calendar.palette();
+    struct Step {
+        QRect Fill;
+        QColor Color;
+        const QImage* Text = nullptr;
+    };
+    std::map<QString, QImage> images;
+    std::vector<Step> steps;
+    for (const DrawingLog::Call& call : log.calls) {
+        if (call.What == DrawingLog::Kind::Fill) {
+            steps.push_back({QRect(QPoint(call.Rect.Left, call.Rect.Top) - origin,
+                                   QPoint(call.Rect.Right - 1, call.Rect.Bottom - 1) - origin),
+                             ToQColor(call.Color, palette)});
+        } else if (call.What == DrawingLog::Kind::Line) {
+            if (call.From == call.To) {
+                continue;
+            }
+            if (call.Pen.Mode != pmCopy || call.Pen.Style != psSolid ||
+                (call.From.X != call.To.X && call.From.Y != call.To.Y)) {
+                state.SkipWithError("a line that is not straight, solid and copied");
+                return;
+            }
+            const int stepX = (call.To.X > call.From.X) - (call.To.X < call.From.X);
+            const int stepY = (call.To.Y > call.From.Y) - (call.To.Y < call.From.Y);
+            const QPoint from(call.From.X, call.From.Y);
+            const QPoint last(call.To.X - stepX, call.To.Y - stepY);
+            steps.push_back(
+                {QRect(QPoint(std::min(from.x(), last.x()), std::min(from.y(), last.y())),
+                       QPoint(std::max(from.x(), last.x()), std::max(from.y(), last.y())))
+                     .translated(-origin),
+                 ToQColor(call.Pen.Color, palette)});
+        } else {
+            const QColor ink = ToQColor(call.Color, palette);
+            const QColor back = ToQColor(call.Background.value(), palette);
+            const QString key = QStringLiteral("%1\n%2\n%3\n%4\n%5\n%6")
+                                    .arg(call.Font.Name)
+                                    .arg(call.Font.Height)
+                                    .arg(call.Font.Style)
+                                    .arg(ink.rgba())
+                                    .arg(back.rgba())
+                                    .arg(call.String);
+            auto found = images.find(key);
+            if (found == images.end()) {
+                // The text's box in its background with the glyphs drawn as the device
+                // draws them, clipped to the box.
+                QImage text(call.Extent, QImage::Format_ARGB32_Premultiplied);
+                text.fill(back);
+                QPainter painter(&text);
+                const QFont font = ImageDevice::QtFont(call.Font);
+                painter.setFont(font);
+                painter.setPen(ink);
+                painter.drawText(QPoint(0, QFontMetrics(font).ascent()), call.String);
+                found = images.emplace(key, text).first;
+            }
+            steps.push_back({QRect(QPoint(call.At.X, call.At.Y) - origin, call.Extent), QColor(),
+                             &found->second});
+        }
+    }
+    QImage image = BlankLikeSurface(calendar);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        for (const Step& step : steps) {
+            if (step.Text != nullptr) {
+                painter.drawImage(step.Fill.topLeft(), *step.Text);
+            } else {
+                painter.fillRect(step.Fill, step.Color);
+            }
+        }
+    }
+    ReportErrors(state, shown);
+    const std::int64_t differ = CountDifferentPixels(image, reference);
+    state.counters["pixels_differ"] = static_cast<double>(differ);
+    state.counters["images"] = static_cast<double>(images.size());
+    if (differ != 0) {
+        state.SkipWithError("the cached images' pixels differ from the paint's");
+    }
+}
+BENCHMARK(BM_PaintCachedImages)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

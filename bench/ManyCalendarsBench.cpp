@@ -82,7 +82,9 @@ void BM_ManyCalendars(benchmark::State& state) {
         state.counters["per_calendar"] = benchmark::Counter(
             count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         state.counters["surfaces_KiB"] = static_cast<double>(surfaceBytes) / 1024;
-        state.counters["resident_growth_KiB"] = static_cast<double>(ResidentKiB() - residentBefore);
+        const long residentGrowth = ResidentKiB() - residentBefore;
+        state.counters["resident_growth_KiB"] = static_cast<double>(residentGrowth);
+        state.counters["resident_per_calendar_KiB"] = static_cast<double>(residentGrowth) / count;
         state.counters["window_w"] = window->width();
         state.counters["window_h"] = window->height();
     }

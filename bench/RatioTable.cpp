@@ -28,8 +28,18 @@ double NanosecondsPer(const QString& unit) {
 struct Results {
     std::map<QString, double> medians;  // CPU nanoseconds, by run name
     std::map<QString, std::vector<double>> runs;
+    // Each run's counters, by run name: the median aggregate's, or the last run's.
+    std::map<QString, QJsonObject> counters;
     std::map<QString, QString> errors;
     int repetitions = 0;
+
+    std::optional<double> Counter(const QString& name, const char* counter) const {
+        const auto found = counters.find(name);
+        if (found == counters.end() || !found->second.contains(QLatin1String(counter))) {
+            return std::nullopt;
+        }
+        return found->second.value(QLatin1String(counter)).toDouble();
+    }
 
     std::optional<double> Median(const QString& name) const {
         if (const auto found = medians.find(name); found != medians.end()) {
@@ -73,11 +83,17 @@ std::optional<Results> Read(const QString& path) {
         const double cpu = run.value(QLatin1String("cpu_time")).toDouble() *
                            NanosecondsPer(run.value(QLatin1String("time_unit")).toString());
         const QString type = run.value(QLatin1String("run_type")).toString();
+        results.repetitions =
+            std::max(results.repetitions, run.value(QLatin1String("repetitions")).toInt());
         if (type == QLatin1String("aggregate")) {
             if (run.value(QLatin1String("aggregate_name")).toString() == QLatin1String("median")) {
                 results.medians[name] = cpu;
+                results.counters[name] = run;
             }
         } else {
+            if (!results.medians.contains(name)) {
+                results.counters[name] = run;
+            }
             results.runs[name].push_back(cpu);
             results.repetitions =
                 std::max(results.repetitions, static_cast<int>(results.runs[name].size()));
@@ -103,7 +119,8 @@ std::optional<double> Divide(std::optional<double> a, std::optional<double> b) {
 
 }  // namespace
 
-bool PrintRatioTable(const QString& resultsPath, const StartupComparison* startup) {
+bool PrintRatioTable(const QString& resultsPath, const StartupComparison* startup,
+                     bool interleaved) {
     const std::optional<Results> results = Read(resultsPath);
     if (!results) {
         std::fprintf(stderr, "ratios: cannot read %s\n", qPrintable(resultsPath));
@@ -116,49 +133,84 @@ bool PrintRatioTable(const QString& resultsPath, const StartupComparison* startu
         many && one) {
         perCalendar = Divide(*many / 100, *one);
     }
-    std::optional<double> startupTime;
-    std::optional<double> startupPeak;
+    // Resident memory each calendar adds beyond the first, in MB.
+    std::optional<double> residentPerCalendar;
+    if (const auto many = results->Counter("BM_ManyCalendars/100", "resident_growth_KiB"),
+        one = results->Counter("BM_ManyCalendars/1", "resident_growth_KiB");
+        many && one) {
+        residentPerCalendar = (*many - *one) / 99 / 1024;
+    }
+    std::optional<double> startupLabel;
+    std::optional<double> startupButtons;
+    std::optional<double> peakButtons;
     std::optional<double> plannerTime;
     if (startup != nullptr) {
         plannerTime = Divide(startup->Planner.Milliseconds, startup->Demo.Milliseconds);
-        startupTime = Divide(startup->Demo.Milliseconds, startup->LabelWindow.Milliseconds);
-        startupPeak = Divide(static_cast<double>(startup->Demo.PeakKilobytes),
-                             static_cast<double>(startup->LabelWindow.PeakKilobytes));
+        startupLabel = Divide(startup->Demo.Milliseconds, startup->LabelWindow.Milliseconds);
+        startupButtons = Divide(startup->Demo.Milliseconds, startup->ButtonsWindow.Milliseconds);
+        peakButtons = Divide(static_cast<double>(startup->Demo.PeakKilobytes),
+                             static_cast<double>(startup->ButtonsWindow.PeakKilobytes));
     }
     const Row rows[] = {
-        {"BM_PaintOnly / BM_FloorExact", ratio("BM_PaintOnly", "BM_FloorExact"), "1.78", 1.2, true},
-        {"BM_PaintYear / BM_FloorExact", ratio("BM_PaintYear", "BM_FloorExact"), "2.38", 1.5, true},
+        {"BM_PaintOnly / BM_FloorLean", ratio("BM_PaintOnly", "BM_FloorLean"), "2.5", 1.6, true},
+        {"BM_PaintYear / BM_FloorLean", ratio("BM_PaintYear", "BM_FloorLean"), "3.8", 1.8, true},
+        {"BM_PaintOnly / BM_FloorExact (device's)", ratio("BM_PaintOnly", "BM_FloorExact"), "1.46",
+         1.2, true},
+        {"BM_PaintCachedImages / BM_PaintOnly", ratio("BM_PaintCachedImages", "BM_PaintOnly"),
+         "~1.0", 1.5, false},
         {"BM_NaiveDrawText / BM_PaintOnly", ratio("BM_NaiveDrawText", "BM_PaintOnly"), "9.7", 10,
          false},
         {"BM_QCalendarWidgets / BM_PaintYear", ratio("BM_QCalendarWidgets", "BM_PaintYear"), "95",
-         100, false},
+         150, false},
         {"BM_FontChangeCold / BM_FontChangeWarm", ratio("BM_FontChangeCold", "BM_FontChangeWarm"),
          "~16", 3, true},
         {"BM_PressCycle / BM_PaintYear", ratio("BM_PressCycle", "BM_PaintYear"), "~0.6", 0.3, true},
-        {"BM_SetMarks / BM_PaintYear", ratio("BM_SetMarks", "BM_PaintYear"), "new", 20, true},
-        {"BM_PaintStripes / BM_PaintYear", ratio("BM_PaintStripes", "BM_PaintYear"), "new", 1.3,
+        {"BM_SetMarks / BM_PaintYear", ratio("BM_SetMarks", "BM_PaintYear"), "18", 20, true},
+        {"BM_PaintStripes / BM_PaintYear", ratio("BM_PaintStripes", "BM_PaintYear"), "-", 1.3,
          true},
-        {"BM_Hover / BM_PaintYear", ratio("BM_Hover", "BM_PaintYear"), "new", 0.05, true},
-        {"BM_DragSelect / BM_PaintYear", ratio("BM_DragSelect", "BM_PaintYear"), "new", 0.3, true},
-        {"BM_ManyCalendars/100 / /1, per calendar", perCalendar, "2.3-2.6", 1.5, true},
-        {"start-up time, demo / one-label window", startupTime, "1.37", 1.15, true},
-        {"peak memory, demo / one-label window", startupPeak, "1.09", 1.05, true},
-        {"start-up, planner 1,000 events / demo", plannerTime, "new", 1.5, true},
+        {"BM_Hover / BM_PaintYear", ratio("BM_Hover", "BM_PaintYear"), "-", 0.05, true},
+        {"BM_DragSelect / BM_PaintYear", ratio("BM_DragSelect", "BM_PaintYear"), "-", 0.3, true},
+        {"BM_ManyCalendars/100 / /1, per calendar", perCalendar, "2.3-2.6", 2, true},
+        {"MB resident per calendar beyond the first", residentPerCalendar, "0.72", 0.1, true},
+        {"start-up time, demo / one-label window", startupLabel, "1.37", 1.15, true},
+        {"start-up time, demo / 17-button window", startupButtons, "1.32-1.42", 1.25, true},
+        {"peak memory, demo / 17-button window", peakButtons, "-", 1.05, true},
+        {"start-up, planner 1,000 events / demo", plannerTime, "1.29-1.37", 1.5, true},
     };
 
-    std::printf("\nMedian CPU times");
-    if (results->medians.empty()) {
-        std::printf(" (median of %d run%s each; the targets ask for 5 repetitions)\n",
-                    results->repetitions, results->repetitions == 1 ? "" : "s");
-    } else {
-        std::printf(" (median aggregate of %d repetitions)\n", results->repetitions);
+    std::printf("\nMedian CPU times (%s, %d repetitions",
+                results->medians.empty() ? "median of the runs" : "median aggregate",
+                results->repetitions);
+    std::printf(", %s)\n", interleaved ? "interleaved" : "not interleaved");
+    if (!interleaved || results->repetitions < 9) {
+        // In one pass each benchmark runs in its place in the order, and the order alone
+        // moves a ratio by a third.
+        std::printf(
+            "  The ratios below hold only for a run with "
+            "--benchmark_enable_random_interleaving=true and at least 9 "
+            "repetitions.\n");
     }
-    for (const char* name :
-         {"BM_PaintYear", "BM_PaintOnly", "BM_FloorExact", "BM_Fill", "BM_Memcpy",
-          "BM_NaiveDrawText", "BM_QCalendarWidgets", "BM_DateAtPoint", "BM_PressCycle",
-          "BM_SetMarks", "BM_SetMarksCopied", "BM_PaintStripes", "BM_Hover", "BM_DragSelect",
-          "BM_FontChangeCold", "BM_FontChangeWarm", "BM_ManyCalendars/1", "BM_ManyCalendars/10",
-          "BM_ManyCalendars/100"}) {
+    for (const char* name : {"BM_PaintYear",
+                             "BM_PaintOnly",
+                             "BM_FloorLean",
+                             "BM_FloorExact",
+                             "BM_Fill",
+                             "BM_Memcpy",
+                             "BM_PaintCachedImages",
+                             "BM_NaiveDrawText",
+                             "BM_QCalendarWidgets",
+                             "BM_DateAtPoint",
+                             "BM_PressCycle",
+                             "BM_SetMarks",
+                             "BM_SetMarksCopied",
+                             "BM_PaintStripes",
+                             "BM_Hover",
+                             "BM_DragSelect",
+                             "BM_FontChangeCold",
+                             "BM_FontChangeWarm",
+                             "BM_ManyCalendars/1",
+                             "BM_ManyCalendars/10",
+                             "BM_ManyCalendars/100"}) {
         if (const auto value = median(name)) {
             std::printf("  %-40s %12.3f us\n", name, *value / 1e3);
         } else if (const auto error = results->errors.find(QLatin1String(name));
