@@ -481,9 +481,15 @@ void MoveHeldTo(Subject& s, QPoint at, Qt::KeyboardModifiers keys) {
         return;
     }
     const std::optional<long> dragged = DayDraggedTo(s, at);
+    // A calendar moved, resized, hidden or disabled since its press may or may not get the
+    // move: what it then holds is taken as it is.
+    const bool unknown =
+        s.Sel.BeforeDrag && s.BeforeLeftPress && s.BeforeLeftPress->Routing != s.Routing;
     SendMouse(QEvent::MouseMove, Qt::NoButton, s.Held, at, keys);
     if (dragged) {
         SelectionDragged(s, *dragged);
+    } else if (unknown) {
+        AdoptSelection(s);
     }
 }
 

@@ -246,8 +246,11 @@ void Drag(Subject& s, Subject& other, std::uint8_t how, std::int16_t x, std::int
         // A calendar that took the press gets the moves while the button is held.
         const bool ours = s.BeforeLeftPress && s.BeforeLeftPress->Routing == s.Routing;
         const bool selecting = s.Sel.BeforeDrag.has_value();
-        // Named as the move finds the days, before any repaint it brings.
-        const std::optional<long> day = DayPressedAt(c, W16(at.x() - c.x()), W16(at.y() - c.y()));
+        // Named as the move finds the days, before any repaint it brings. Qt drops a move to
+        // where the pointer already is, though the days may have moved under it since.
+        const std::optional<long> day =
+            at != g_pointer ? DayPressedAt(c, W16(at.x() - c.x()), W16(at.y() - c.y()))
+                            : std::nullopt;
         s.Seen = {};
         ++g_clock;
         SendMouse(QEvent::MouseMove, Qt::NoButton, s.Held, at, keys);
