@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "CalendarTesting.h"
@@ -349,6 +350,38 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 
+// A fill, or a straight, solid, copied line, as the rectangle of image pixels it sets;
+// nothing for a line of no length, and nothing with `plain` false for another line.
+struct Rectangle {
+    QRect Rect;
+    QColor Color;
+};
+
+std::optional<Rectangle> RectangleOf(const DrawingLog::Call& call, QPoint origin,
+                                     const QPalette& palette, bool& plain) {
+    if (call.What == DrawingLog::Kind::Fill) {
+        return Rectangle{QRect(QPoint(call.Rect.Left, call.Rect.Top) - origin,
+                               QPoint(call.Rect.Right - 1, call.Rect.Bottom - 1) - origin),
+                         ToQColor(call.Color, palette)};
+    }
+    if (call.From == call.To) {
+        return std::nullopt;
+    }
+    if (call.Pen.Mode != pmCopy || call.Pen.Style != psSolid ||
+        (call.From.X != call.To.X && call.From.Y != call.To.Y)) {
+        plain = false;
+        return std::nullopt;
+    }
+    const int stepX = (call.To.X > call.From.X) - (call.To.X < call.From.X);
+    const int stepY = (call.To.Y > call.From.Y) - (call.To.Y < call.From.Y);
+    const QPoint from(call.From.X, call.From.Y);
+    const QPoint last(call.To.X - stepX, call.To.Y - stepY);
+    return Rectangle{QRect(QPoint(std::min(from.x(), last.x()), std::min(from.y(), last.y())),
+                           QPoint(std::max(from.x(), last.x()), std::max(from.y(), last.y())))
+                         .translated(-origin),
+                     ToQColor(call.Pen.Color, palette)};
+}
+
 // The plain way: QPainter on an image, one fillRect per fill, line and text background and
 // one drawText per text, with the fonts and colours made once outside the loop.
 void BM_NaiveDrawText(benchmark::State& state) {
@@ -376,28 +409,15 @@ void BM_NaiveDrawText(benchmark::State& state) {
     std::vector<Step> steps;
     const QPalette palette = calendar.palette();
     for (const DrawingLog::Call& call : log.calls) {
-        if (call.What == DrawingLog::Kind::Fill) {
-            steps.push_back({QRect(QPoint(call.Rect.Left, call.Rect.Top) - origin,
-                                   QPoint(call.Rect.Right - 1, call.Rect.Bottom - 1) - origin),
-                             ToQColor(call.Color, palette)});
-        } else if (call.What == DrawingLog::Kind::Line) {
-            if (call.From == call.To) {
-                continue;
-            }
-            if (call.Pen.Mode != pmCopy || call.Pen.Style != psSolid ||
-                (call.From.X != call.To.X && call.From.Y != call.To.Y)) {
+        if (call.What != DrawingLog::Kind::Text) {
+            bool plain = true;
+            if (const std::optional<Rectangle> rectangle =
+                    RectangleOf(call, origin, palette, plain)) {
+                steps.push_back({rectangle->Rect, rectangle->Color});
+            } else if (!plain) {
                 state.SkipWithError("a line that is not straight, solid and copied");
                 return;
             }
-            const int stepX = (call.To.X > call.From.X) - (call.To.X < call.From.X);
-            const int stepY = (call.To.Y > call.From.Y) - (call.To.Y < call.From.Y);
-            const QPoint from(call.From.X, call.From.Y);
-            const QPoint last(call.To.X - stepX, call.To.Y - stepY);
-            steps.push_back(
-                {QRect(QPoint(std::min(from.x(), last.x()), std::min(from.y(), last.y())),
-                       QPoint(std::max(from.x(), last.x()), std::max(from.y(), last.y())))
-                     .translated(-origin),
-                 ToQColor(call.Pen.Color, palette)});
         } else {
             auto found = std::find(described.begin(), described.end(), call.Font);
             if (found == described.end()) {
@@ -461,28 +481,15 @@ void BM_PaintCachedImages(benchmark::State& state) {
     std::map<QString, QImage> images;
     std::vector<Step> steps;
     for (const DrawingLog::Call& call : log.calls) {
-        if (call.What == DrawingLog::Kind::Fill) {
-            steps.push_back({QRect(QPoint(call.Rect.Left, call.Rect.Top) - origin,
-                                   QPoint(call.Rect.Right - 1, call.Rect.Bottom - 1) - origin),
-                             ToQColor(call.Color, palette)});
-        } else if (call.What == DrawingLog::Kind::Line) {
-            if (call.From == call.To) {
-                continue;
-            }
-            if (call.Pen.Mode != pmCopy || call.Pen.Style != psSolid ||
-                (call.From.X != call.To.X && call.From.Y != call.To.Y)) {
+        if (call.What != DrawingLog::Kind::Text) {
+            bool plain = true;
+            if (const std::optional<Rectangle> rectangle =
+                    RectangleOf(call, origin, palette, plain)) {
+                steps.push_back({rectangle->Rect, rectangle->Color});
+            } else if (!plain) {
                 state.SkipWithError("a line that is not straight, solid and copied");
                 return;
             }
-            const int stepX = (call.To.X > call.From.X) - (call.To.X < call.From.X);
-            const int stepY = (call.To.Y > call.From.Y) - (call.To.Y < call.From.Y);
-            const QPoint from(call.From.X, call.From.Y);
-            const QPoint last(call.To.X - stepX, call.To.Y - stepY);
-            steps.push_back(
-                {QRect(QPoint(std::min(from.x(), last.x()), std::min(from.y(), last.y())),
-                       QPoint(std::max(from.x(), last.x()), std::max(from.y(), last.y())))
-                     .translated(-origin),
-                 ToQColor(call.Pen.Color, palette)});
         } else {
             const QColor ink = ToQColor(call.Color, palette);
             const QColor back = ToQColor(call.Background.value(), palette);
