@@ -587,9 +587,9 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     if (button == mbLeft) {
         // A press within a hold whose grab has ended (its widget hidden) reaches the widget
         // under the mouse without making it the grabber: its moves and release go nowhere.
-        const bool grabbed = initial || qt_button_down == &c;
-        s.BeforeLeftPress = Subject::Snapshot{
-            surface, origin, paints, grabbed ? s.Routing : -1, c.SelectedDate(), selectedBefore};
+        const int routing = initial || qt_button_down == &c ? s.Routing : Subject::kUnreached;
+        s.BeforeLeftPress =
+            Subject::Snapshot{surface, origin, paints, routing, c.SelectedDate(), selectedBefore};
         s.ClickDue = mustReach && outline && (s.Handlers & kOnClick) != 0 && !quick;
         s.SecondPress = (s.Seen.DownShift & ssDouble) != 0 || s.Seen.DblClicks > 0;
     } else {

@@ -113,11 +113,13 @@ struct Subject {
 
     // The shown calendar: the buttons held, and the surface before the last left press.
     Qt::MouseButtons Held;
+    // No routing count: a press whose moves and release go to no widget.
+    static constexpr int kUnreached = -1;
     struct Snapshot {
         QImage Surface;
         QPoint Origin;
         int Paints;
-        int Routing;  // -1 where the moves and the release do not reach the calendar
+        int Routing;  // kUnreached where the moves and the release do not reach the calendar
         TDateTime Selected;
         DayRange Days;  // the selection before the press
     };
