@@ -10,6 +10,11 @@ if(YEARCAL_SIP_BUILD AND YEARCAL_QMAKE)
     # PATH (a virtual environment, pyenv) may not have it.
     file(STRINGS ${YEARCAL_SIP_BUILD} yearcal_sip_shebang LIMIT_COUNT 1 REGEX "^#!")
     string(REGEX REPLACE "^#![ ]*([^ ]+).*" "\\1" yearcal_sip_python "${yearcal_sip_shebang}")
+    # "#!/usr/bin/env python3" names the interpreter in its second word.
+    if(yearcal_sip_python MATCHES "/env$")
+        string(REGEX REPLACE "^#![ ]*[^ ]+[ ]+([^ ]+).*" "\\1" yearcal_sip_python
+            "${yearcal_sip_shebang}")
+    endif()
     find_program(YEARCAL_PYTHON_EXECUTABLE NAMES ${yearcal_sip_python} python3)
     execute_process(
         COMMAND ${YEARCAL_PYTHON_EXECUTABLE} -c [[

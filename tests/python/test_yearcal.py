@@ -220,6 +220,10 @@ class BadInputTest(unittest.TestCase):
             lambda: calendar.SetFont("Arial"),
             lambda: yearcal.from_date(5.0),
             lambda: TVkYearCal("parent"),
+            # A mouse event's button and keys are one byte each.
+            lambda: calendar.OnMouseDown.emit(calendar, 7, 0, 1, 1, 5.0),
+            lambda: calendar.OnMouseDown.emit(calendar, yearcal.TMouseButton.mbLeft, 300, 1, 1,
+                                              5.0),
         ]
         for index, call in enumerate(calls):
             with self.subTest(index):
