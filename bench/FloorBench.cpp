@@ -208,6 +208,17 @@ void ReportErrors(benchmark::State& state, const ShownCalendar& shown) {
     }
 }
 
+// Only the same picture makes it the same work: a way of drawing that writes other pixels
+// than the paint's fails.
+void RequireSamePicture(benchmark::State& state, const QImage& image, const QImage& reference,
+                        const char* failure) {
+    const std::int64_t differ = CountDifferentPixels(image, reference);
+    state.counters["pixels_differ"] = static_cast<double>(differ);
+    if (differ != 0) {
+        state.SkipWithError(failure);
+    }
+}
+
 // The stored calendar's surface painted through the real drawing device: the picture every
 // other way of drawing here must match.
 QImage ReferenceSurface(TVkYearCal& calendar) {
@@ -243,14 +254,10 @@ void BM_FloorExact(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     ReportErrors(state, shown);
-    const std::int64_t differ = CountDifferentPixels(image, reference);
-    state.counters["pixels_differ"] = static_cast<double>(differ);
     state.counters["texts"] = static_cast<double>(log.Count(DrawingLog::Kind::Text));
     state.counters["masks"] = static_cast<double>(plan.Masks.size());
     state.counters["glyph_runs"] = static_cast<double>(plan.GlyphRuns);
-    if (differ != 0) {
-        state.SkipWithError("the floor's pixels differ from the paint's");
-    }
+    RequireSamePicture(state, image, reference, "the floor's pixels differ from the paint's");
 }
 BENCHMARK(BM_FloorExact)->Unit(benchmark::kMicrosecond);
 
@@ -301,12 +308,8 @@ void BM_FloorLean(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     ReportErrors(state, shown);
-    const std::int64_t differ = CountDifferentPixels(image, reference);
-    state.counters["pixels_differ"] = static_cast<double>(differ);
     state.counters["runs"] = static_cast<double>(runs.size());
-    if (differ != 0) {
-        state.SkipWithError("the lean floor's pixels differ from the paint's");
-    }
+    RequireSamePicture(state, image, reference, "the lean floor's pixels differ from the paint's");
 }
 BENCHMARK(BM_FloorLean)->Unit(benchmark::kMicrosecond);
 
@@ -452,13 +455,8 @@ void BM_NaiveDrawText(benchmark::State& state) {
         }
     }
     ReportErrors(state, shown);
-    // Only the same picture makes it the same work.
-    const std::int64_t differ = CountDifferentPixels(image, reference);
-    state.counters["pixels_differ"] = static_cast<double>(differ);
     state.counters["texts"] = static_cast<double>(texts.size());
-    if (differ != 0) {
-        state.SkipWithError("drawText's pixels differ from the paint's");
-    }
+    RequireSamePicture(state, image, reference, "drawText's pixels differ from the paint's");
 }
 BENCHMARK(BM_NaiveDrawText)->Unit(benchmark::kMicrosecond);
 
@@ -529,12 +527,9 @@ void BM_PaintCachedImages(benchmark::State& state) {
         }
     }
     ReportErrors(state, shown);
-    const std::int64_t differ = CountDifferentPixels(image, reference);
-    state.counters["pixels_differ"] = static_cast<double>(differ);
     state.counters["images"] = static_cast<double>(images.size());
-    if (differ != 0) {
-        state.SkipWithError("the cached images' pixels differ from the paint's");
-    }
+    RequireSamePicture(state, image, reference,
+                       "the cached images' pixels differ from the paint's");
 }
 BENCHMARK(BM_PaintCachedImages)->Unit(benchmark::kMicrosecond);
 
