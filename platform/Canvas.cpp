@@ -74,3 +74,22 @@ bool TCanvas::InkWithin(const QString& text, const QRect& room) {
     return WithDevice(
         [&](DrawingDevice& device) { return device.InkWithin(text, font_.Description(), room); });
 }
+
+void TCanvas::PaintAside(const std::function<void()>& paint) {
+    struct PutBack {
+        TCanvas& canvas;
+        TFont font;
+        TPen pen;
+        TBrush brush;
+        TPoint penPos;
+        ~PutBack() {
+            canvas.font_.Assign(font);
+            canvas.pen_ = pen;
+            canvas.brush_ = brush;
+            canvas.penPos_ = penPos;
+        }
+    } putBack{*this, {}, pen_, brush_, penPos_};
+    putBack.font.Assign(font_);
+    pen_.Mode = pmCopy;
+    paint();
+}

@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -43,6 +44,10 @@ public:
     QSize TextExtent(const QString& text);
     // Whether the text's glyphs stay inside the room (DrawingDevice::InkWithin).
     bool InkWithin(const QString& text, const QRect& room);
+
+    // Runs a paint that a drawing outside a paint needs first: the drawing's font, pen,
+    // brush and pen position are put back after it, and the paint finds the pen copying.
+    void PaintAside(const std::function<void()>& paint);
 
     // While bound, every call goes to this device (nullptr unbinds).
     void Bind(DrawingDevice* device) { bound_ = device; }

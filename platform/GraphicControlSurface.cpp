@@ -1,9 +1,15 @@
-// The retained surface: painting into it, showing it, and painting onto other devices.
+// The picture of a control: painted straight into the window where it can be, else into a
+// retained surface that is copied there; drawing outside a paint, and painting onto other
+// devices.
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "ErrorReporting_p.h"
 #include "GraphicControl_p.h"
@@ -14,6 +20,28 @@ namespace {
 
 // Without a parent window to clip it, a control's surface is still bounded.
 constexpr int kLargestSurface = 8192;
+
+// Formats whose opaque pixels are the image device's own 32-bit values.
+bool TakesPlainPixels(QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The device pixel where a painter puts the control's pixel (0, 0), where it draws in
+// whole device pixels at the ratio with nothing else but a move.
+std::optional<QPoint> WholePixelOffset(const QTransform& transform, qreal ratio) {
+    if (transform.type() > QTransform::TxScale || transform.m11() != ratio ||
+        transform.m22() != ratio) {
+        return std::nullopt;
+    }
+    const qreal dx = transform.dx();
+    const qreal dy = transform.dy();
+    if (dx != std::round(dx) || dy != std::round(dy) || std::abs(dx) > kLargestSurface * ratio ||
+        std::abs(dy) > kLargestSurface * ratio) {
+        return std::nullopt;
+    }
+    return QPoint(static_cast<int>(dx), static_cast<int>(dy));
+}
 
 }  // namespace
 
@@ -45,14 +73,14 @@ void TGraphicControlPrivate::PaintLaterIfEmpty() {
         Qt::QueuedConnection);
 }
 
-void TGraphicControlPrivate::PaintTo(DrawingDevice& device) {
+void TGraphicControlPrivate::PaintTo(DrawingDevice& device, bool newPicture) {
     struct Unbind {
         TCanvas& canvas;
         DrawingDevice* previous;
         ~Unbind() { canvas.Bind(previous); }
     } unbind{Canvas, Canvas.Bound()};
     Canvas.Bind(&device);
-    ++PaintsDone;
+    PaintsDone += newPicture ? 1 : 0;
     Control->Paint();
 }
 
@@ -79,7 +107,7 @@ QRect TGraphicControlPrivate::VisiblePart() const {
     return part;
 }
 
-void TGraphicControlPrivate::RenderSurface() {
+void TGraphicControlPrivate::RenderSurface(bool newPicture) {
     const QRect part = VisiblePart();
     // At a device pixel ratio above 1 the surface holds the device pixels, so texts are
     // rasterised at the screen's resolution instead of being scaled up.
@@ -91,9 +119,120 @@ void TGraphicControlPrivate::RenderSurface() {
         SurfaceImage.fill(Qt::black);
     }
     SurfacePart = part;
+    SurfaceRatio = ratio;
+    ShownDirectly = false;
     SurfaceStale = false;
     ImageDevice device(&SurfaceImage, part.topLeft(), Control->palette());
-    ErrorReporting::Guard([&] { PaintTo(device); });
+    ErrorReporting::Guard([&] { PaintTo(device, newPicture); });
+}
+
+bool TGraphicControlPrivate::PaintDue() const {
+    return SurfaceStale || SurfacePart != VisiblePart() ||
+           SurfaceRatio != Control->devicePixelRatioF();
+}
+
+bool TGraphicControlPrivate::PaintStraightToWindow(QPainter& painter, const QPaintEvent& event,
+                                                   bool newPicture) {
+    // Only a control that paints every pixel itself leaves nothing of the window showing
+    // through, as the black of a fresh surface would not.
+    QPaintEngine* engine = painter.paintEngine();
+    if ((Style & csOpaque) == 0 || engine == nullptr || engine->type() != QPaintEngine::Raster) {
+        return false;
+    }
+    QPaintDevice* target = engine->paintDevice();
+    if (target == nullptr || target->devType() != QInternal::Image) {
+        return false;
+    }
+    auto& window = *static_cast<QImage*>(target);
+    const qreal ratio = Control->devicePixelRatioF();
+    const std::optional<QPoint> offset = WholePixelOffset(painter.deviceTransform(), ratio);
+    // A window image shared with a copy would be copied by writing to it, away from where
+    // the painter writes.
+    if (!offset || !TakesPlainPixels(window.format()) || window.devicePixelRatio() != ratio ||
+        !window.isDetached() || !Uncovered()) {
+        return false;
+    }
+    const QRect part = VisiblePart();
+    QRegion region = QRegion(ImageDevice::DeviceRectFor(event.rect() & part, ratio));
+    // Qt clips the painter to what of the window is the control's to paint: where the
+    // event asks and no widget above covers it.
+    if (!engine->systemClip().isEmpty()) {
+        region &= engine->systemClip().translated(-*offset);
+    }
+    const QRect area = region.boundingRect().translated(*offset) & window.rect();
+    if (region.rectCount() != 1 || area.isEmpty()) {
+        return false;
+    }
+    QImage view(window.bits() + area.y() * window.bytesPerLine() + area.x() * 4, area.width(),
+                area.height(), window.bytesPerLine(), window.format());
+    view.setDevicePixelRatio(ratio);
+    SurfaceImage = QImage();
+    SurfacePart = part;
+    SurfaceRatio = ratio;
+    ShownDirectly = true;
+    SurfaceStale = false;
+    ImageDevice device(&view, ImageDevice::DeviceOrigin{area.topLeft() - *offset},
+                       Control->palette());
+    ErrorReporting::Guard([&] { PaintTo(device, newPicture); });
+    return true;
+}
+
+void TGraphicControlPrivate::KeepSurface() {
+    if (!ShownDirectly || !Control->isVisible() || Control->parentWidget() == nullptr) {
+        return;
+    }
+    // The window has the very picture shown, also where the state changed since without
+    // a paint yet; another widget over the control would have drawn on it.
+    if (Uncovered()) {
+        QImage shown = Surface();
+        if (!shown.isNull()) {
+            SurfaceImage = std::move(shown);
+            ShownDirectly = false;
+            return;
+        }
+    }
+    // The same picture again, unless it is due anyway: then this is that paint. It may come
+    // in the middle of a drawing, whose pen it must not draw with.
+    Canvas.PaintAside([this] { RenderSurface(PaintDue()); });
+}
+
+bool TGraphicControlPrivate::Uncovered() const {
+    // Widgets later among their parent's children are drawn over the earlier ones.
+    const QWidget* widget = Control;
+    QRect area = Control->rect();
+    while (!widget->isWindow() && widget->parentWidget() != nullptr) {
+        const QWidget* parent = widget->parentWidget();
+        area = area.translated(widget->pos()) & parent->rect();
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(widget) + 1; i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+            if (sibling != nullptr && !sibling->isWindow() && sibling->isVisible() &&
+                sibling->geometry().intersects(area)) {
+                return false;
+            }
+        }
+        widget = parent;
+    }
+    return true;
+}
+
+QImage TGraphicControlPrivate::Surface() const {
+    if (!ShownDirectly) {
+        return SurfaceImage;
+    }
+    QBackingStore* store = Control->backingStore();
+    QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image) {
+        return {};
+    }
+    const QPoint at = Control->mapTo(Control->window(), QPoint(0, 0));
+    const QRect part = ImageDevice::DeviceRectFor(SurfacePart, SurfaceRatio)
+                           .translated(static_cast<int>(std::lround(at.x() * SurfaceRatio)),
+                                       static_cast<int>(std::lround(at.y() * SurfaceRatio)));
+    QImage shown =
+        static_cast<const QImage*>(device)->copy(part).convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(SurfaceRatio);
+    return shown;
 }
 
 void TGraphicControlPrivate::Present(const QRect& area) {
@@ -118,6 +257,7 @@ bool TGraphicControlPrivate::DrawOnSurface(const std::function<void()>& draw) {
         !Control->isVisible() || Control->parentWidget() == nullptr) {
         return false;
     }
+    KeepSurface();
     {
         const std::unique_ptr<DrawingDevice> device = OpenCanvasDevice();
         struct Unbind {
@@ -132,6 +272,7 @@ bool TGraphicControlPrivate::DrawOnSurface(const std::function<void()>& draw) {
 }
 
 std::unique_ptr<DrawingDevice> TGraphicControlPrivate::OpenCanvasDevice() {
+    KeepSurface();
     auto device =
         std::make_unique<ImageDevice>(&SurfaceImage, SurfacePart.topLeft(), Control->palette());
     device->TrackDrawnArea(&CanvasDrawn);
@@ -151,9 +292,17 @@ void TGraphicControl::Repaint() {
         d_->SurfaceStale = true;
         return;
     }
-    d_->PaintNow();
-    if (d_->DeviceOverride == nullptr) {
-        d_->Present(rect());
+    if (d_->DeviceOverride != nullptr) {
+        d_->PaintNow();
+        return;
+    }
+    // Qt's synchronous repaint paints the picture where it goes; where Qt paints nothing
+    // (the window not on the screen yet), the surface gets it all the same.
+    d_->SurfaceStale = true;
+    const int paints = d_->PaintsDone;
+    repaint();
+    if (d_->PaintsDone == paints) {
+        d_->RenderSurface();
     }
 }
 
@@ -192,15 +341,21 @@ bool TGraphicControl::event(QEvent* event) {
 }
 
 void TGraphicControl::paintEvent(QPaintEvent* event) {
-    if (!d_->Presenting && (d_->SurfaceStale || d_->SurfacePart != d_->VisiblePart() ||
-                            d_->SurfaceImage.devicePixelRatio() != devicePixelRatioF())) {
-        d_->RenderSurface();
+    QPainter painter(this);
+    if (!d_->Presenting) {
+        // A picture that is not due is drawn again only where no copy of it is kept.
+        const bool due = d_->PaintDue();
+        if (due || d_->ShownDirectly) {
+            if (d_->PaintStraightToWindow(painter, *event, due)) {
+                return;
+            }
+            d_->RenderSurface(due);
+        }
     }
     const QRect area = event->rect() & d_->SurfacePart;
     if (area.isEmpty() || d_->SurfaceImage.isNull()) {
         return;
     }
-    QPainter painter(this);
     const qreal ratio = d_->SurfaceImage.devicePixelRatio();
     const QRect target = ImageDevice::DeviceRectFor(area, ratio);
     const QRect source =

@@ -10,6 +10,8 @@
 #include "GraphicControl.h"
 
 class QMouseEvent;
+class QPaintEvent;
+class QPainter;
 
 enum TControlStyleFlag : std::uint16_t {
     csCaptureMouse = 1 << 0,
@@ -46,14 +48,16 @@ public:
     bool IsPropertyStored(const char* name) const;
 
     // Runs Paint with the canvas drawing on the given device; errors pass on. The canvas
-    // stays bound to it until the call returns.
-    void PaintTo(DrawingDevice& device);
+    // stays bound to it until the call returns. A paint that only draws again the picture
+    // already shown (an exposed window, a copy to keep) is not counted as a paint.
+    void PaintTo(DrawingDevice& device, bool newPicture = true);
     // Routes all canvas drawing, paints included, to the device (nullptr: the surface).
     // Paints follow the same rules as on the surface: none while hidden or parentless.
     void SetDeviceOverride(DrawingDevice* device);
-    // The retained surface, in device pixels at its device pixel ratio, and where its
-    // top-left pixel lies in the control.
-    const QImage& Surface() const { return SurfaceImage; }
+    // What the screen shows of the control, in device pixels at its device pixel ratio:
+    // the retained surface, or the window's own pixels where the last paint went straight
+    // there; and where its top-left pixel lies in the control.
+    QImage Surface() const;
     QPoint SurfaceOrigin() const { return SurfacePart.topLeft(); }
     int PaintCount() const { return PaintsDone; }
     // Runs the drawing with the canvas on the current surface, shown once at the end, as
@@ -72,7 +76,19 @@ public:
     void SettleSize();
     // Runs Paint on the surface, or on the override device when one is set.
     void PaintNow();
-    void RenderSurface();
+    void RenderSurface(bool newPicture = true);
+    // Whether the picture shown is out of date: invalidated, or of another part of the
+    // control or another device pixel ratio.
+    bool PaintDue() const;
+    // Paints the event's region straight into the window's image, where the painter
+    // writes plain 32-bit pixels of it at whole device pixels in one rectangle; false,
+    // drawing nothing, elsewhere.
+    bool PaintStraightToWindow(QPainter& painter, const QPaintEvent& event, bool newPicture);
+    // Draws the shown picture on the retained surface again where it went straight to
+    // the window, so that drawing outside a paint has it to draw on.
+    void KeepSurface();
+    // Whether no other widget of the window lies over any of the control.
+    bool Uncovered() const;
     // Copies the part of the surface inside the rectangle to the screen before returning,
     // without painting anew.
     void Present(const QRect& area);
@@ -101,8 +117,12 @@ public:
     int Height = 0;
 
     QImage SurfaceImage;
-    // The part of the control that the surface shows, in the control's pixels.
+    // The part of the control that the picture shown covers, in the control's pixels, and
+    // its device pixel ratio.
     QRect SurfacePart;
+    qreal SurfaceRatio = 1;
+    // The picture shown went straight to the window: no surface is kept.
+    bool ShownDirectly = false;
     bool SurfaceStale = true;
     bool Presenting = false;
     bool PaintQueued = false;

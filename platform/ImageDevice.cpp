@@ -20,11 +20,15 @@ constexpr qreal kLargestRatio = 4096;
 }  // namespace
 
 ImageDevice::ImageDevice(QImage* image, QPoint origin, const QPalette& palette)
+    : ImageDevice(image, DeviceOrigin(QPoint()), palette) {
+    deviceOrigin_ = QPoint(DeviceX(origin.x()), DeviceY(origin.y()));
+}
+
+ImageDevice::ImageDevice(QImage* image, DeviceOrigin origin, const QPalette& palette)
     : image_(image != nullptr && !image->isNull() ? image : nullptr),
       ratio_(image_ != nullptr ? image_->devicePixelRatio() : 1),
-      origin_(origin),
+      deviceOrigin_(origin.Pixel),
       palette_(palette) {
-    deviceOrigin_ = QPoint(DeviceX(origin.x()), DeviceY(origin.y()));
     lineThickness_ = LineThickness(ratio_);
     // Below ratio 1 several control pixels in a row may cover no device pixel.
     if (ratio_ > 0 && ratio_ < 1) {

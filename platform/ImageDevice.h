@@ -36,6 +36,14 @@ class CachedFont;
 class ImageDevice : public DrawingDevice {
 public:
     ImageDevice(QImage* image, QPoint origin, const QPalette& palette);
+    // Where the image's top-left pixel is a device pixel of the control (its pixel (0, 0)
+    // starting at device pixel (0, 0)), not the edge of a control pixel: an image that
+    // views part of a window's own image at a fractional ratio.
+    struct DeviceOrigin {
+        explicit DeviceOrigin(QPoint pixel) : Pixel(pixel) {}
+        QPoint Pixel;
+    };
+    ImageDevice(QImage* image, DeviceOrigin origin, const QPalette& palette);
     ~ImageDevice() override;
     ImageDevice(const ImageDevice&) = delete;
     ImageDevice& operator=(const ImageDevice&) = delete;
@@ -110,7 +118,6 @@ private:
     int lineThickness_ = 1;
     // How many control pixels past its own a line's thickness may reach.
     int lineReach_ = 1;
-    QPoint origin_;
     QPoint deviceOrigin_;
     QRect* drawn_ = nullptr;
     QPalette palette_;

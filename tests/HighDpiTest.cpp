@@ -4,6 +4,7 @@
 
 #include <QBackingStore>
 #include <QWindow>
+#include <cmath>
 #include <string>
 
 #include "CalendarTesting.h"
@@ -53,6 +54,36 @@ int ScreenDiffers(const ShownCalendar& shown) {
 }
 
 }  // namespace
+
+// Where the calendar's corner lands on a whole device pixel, its paint goes straight into
+// the window's image, device pixel for device pixel what an image of it at the ratio holds;
+// elsewhere it paints a surface and Qt places that.
+TEST(HighDpi, TheWindowShowsThePaintsDevicePixelsWhereTheCornerIsWhole) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    const qreal ratio = Ratio(shown);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(2, 4), QPoint(3, 5), QPoint(8, 1)}) {
+        shown.calendar->move(corner);
+        shown.Settle();
+        const QPointF device = QPointF(corner) * ratio;
+        const bool whole =
+            device.x() == std::round(device.x()) && device.y() == std::round(device.y());
+        EXPECT_EQ(ControlPrivate(shown.calendar).ShownDirectly, whole)
+            << corner.x() << "," << corner.y();
+        if (!whole) {
+            continue;
+        }
+        const QImage painted = shown.calendar->PaintToImage(ratio);
+        const auto* screen =
+            dynamic_cast<const QImage*>(shown.window->backingStore()->paintDevice());
+        ASSERT_NE(screen, nullptr);
+        QImage shownPart = screen->copy(QRect(device.toPoint(), painted.size()));
+        shownPart.setDevicePixelRatio(ratio);
+        EXPECT_EQ(shownPart.convertToFormat(QImage::Format_RGB32),
+                  painted.convertToFormat(QImage::Format_RGB32))
+            << corner.x() << "," << corner.y();
+    }
+}
 
 TEST(HighDpi, TheSurfaceHoldsTheDevicePixelsOfTheVisiblePart) {
     ShownCalendar shown;

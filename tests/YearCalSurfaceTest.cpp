@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -13,6 +14,32 @@ int CountColor(const ShownCalendar& shown, const QRect& area, QColor color) {
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             count += shown.Pixel(x, y) == color;
+        }
+    }
+    return count;
+}
+
+// What the window's own image shows of a rectangle of its pixels.
+QImage WindowPixels(QWidget& window, const QRect& area) {
+    const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    return image == nullptr ? QImage() : image->copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+// The window's pixels over the calendar that differ from a paint of it, leaving out a
+// rectangle of the window.
+int DiffersFromAPaint(TVkYearCal& calendar, const QRect& leftOut = {}) {
+    QWidget& window = *calendar.window();
+    const QRect placed(calendar.mapTo(&window, QPoint(0, 0)), calendar.size());
+    const QImage shown = WindowPixels(window, placed);
+    const QImage painted = calendar.PaintToImage(1).convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != painted.size()) {
+        return -1;
+    }
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            count += !leftOut.contains(placed.topLeft() + QPoint(x, y)) &&
+                     shown.pixel(x, y) != painted.pixel(x, y);
         }
     }
     return count;
@@ -166,4 +193,104 @@ TEST(YearCalSurface, ACalendarWhoseSizeWrappedComesBackWhenTheFontShrinks) {
     EXPECT_EQ(shown.calendar->size(), QSize(shown.calendar->Width(), shown.calendar->Height()));
     EXPECT_EQ(shown.Pixel(1, 1), QColor(192, 192, 192));
     EXPECT_TRUE(shown.errors.empty());
+}
+
+// A paint goes straight into the window's image where nothing lies over the calendar, and
+// keeps no surface; under another widget it paints a surface and copies it. Either way the
+// window shows the paint's pixels, and painting again what it already shows is no new paint.
+TEST(YearCalSurface, TheWindowShowsThePaintWhereverTheCalendarLies) {
+    const struct {
+        const char* name;
+        void (*place)(QWidget& window, TVkYearCal*& calendar, QRect& over);
+        bool straight;
+    } cases[] = {
+        {"alone", [](QWidget& w, TVkYearCal*& c, QRect&) { c = new TVkYearCal(&w); }, true},
+        {"in a styled frame",
+         [](QWidget& w, TVkYearCal*& c, QRect&) {
+             w.setStyleSheet(QStringLiteral("QWidget { background: #336699; }"));
+             auto* frame = new QWidget(&w);
+             frame->setGeometry(17, 9, 900, 600);
+             c = new TVkYearCal(frame);
+             c->move(5, 3);
+         },
+         true},
+        {"on a translucent window",
+         [](QWidget& w, TVkYearCal*& c, QRect&) {
+             w.setAttribute(Qt::WA_TranslucentBackground);
+             c = new TVkYearCal(&w);
+             c->move(30, 40);
+         },
+         true},
+        {"over a label",
+         [](QWidget& w, TVkYearCal*& c, QRect&) {
+             (new QLabel(QStringLiteral("under"), &w))->setGeometry(0, 0, 300, 300);
+             c = new TVkYearCal(&w);
+         },
+         true},
+        {"under a label",
+         [](QWidget& w, TVkYearCal*& c, QRect& over) {
+             c = new TVkYearCal(&w);
+             auto* label = new QLabel(QStringLiteral("over"), &w);
+             label->setGeometry(100, 50, 120, 40);
+             over = label->geometry();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        TVkYearCal* calendar = nullptr;
+        QRect over;
+        c.place(window, calendar, over);
+        ApplyStoredLook(*calendar);
+        window.resize(1000, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        EXPECT_EQ(ControlPrivate(calendar).ShownDirectly, c.straight) << c.name;
+        EXPECT_EQ(ControlPrivate(calendar).SurfaceImage.isNull(), c.straight) << c.name;
+        EXPECT_EQ(DiffersFromAPaint(*calendar, over), 0) << c.name;
+
+        // Shown again, whole or in part: the same picture, painted no more.
+        const int paints = ControlPrivate(calendar).PaintCount();
+        calendar->update();
+        QTest::qWait(5);
+        calendar->update(QRect(40, 30, 90, 60));
+        QTest::qWait(5);
+        EXPECT_EQ(ControlPrivate(calendar).PaintCount(), paints) << c.name;
+        EXPECT_EQ(DiffersFromAPaint(*calendar, over), 0) << c.name;
+        // A repaint is one paint, where the picture goes.
+        const int beforeYear = ControlPrivate(calendar).PaintCount();
+        calendar->SetYear(2031);
+        EXPECT_EQ(ControlPrivate(calendar).PaintCount(), beforeYear + 1) << c.name;
+        EXPECT_EQ(ControlPrivate(calendar).ShownDirectly, c.straight) << c.name;
+        EXPECT_EQ(DiffersFromAPaint(*calendar, over), 0) << c.name;
+    }
+}
+
+// A press draws its outline on a kept copy of the picture shown: a widget that came over
+// the calendar since its paint is not part of that picture, and leaves nothing behind.
+TEST(YearCalSurface, AWidgetOverTheCalendarLeavesNothingInTheOutlinedPicture) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    QObject::connect(shown.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+    QWindow* window = shown.window->windowHandle();
+    const QPoint day = shown.calendar->DayRect(1, 15).center();
+    // The day picked and focused first, so that the next click paints nothing anew.
+    QTest::mouseClick(window, Qt::LeftButton, {}, day);
+    shown.calendar->Invalidate();
+    shown.Settle();
+    ASSERT_TRUE(ControlPrivate(shown.calendar).ShownDirectly);
+    // Opaque: Qt draws it over the calendar without painting the calendar first.
+    auto* label = new QWidget(shown.window.get());
+    label->setAutoFillBackground(true);
+    label->setPalette(QPalette(Qt::yellow));
+    label->setGeometry(60, 60, 200, 60);
+    label->show();
+    shown.Settle();
+    const int paints = ControlPrivate(shown.calendar).PaintCount();
+    QTest::mouseClick(window, Qt::LeftButton, {}, day);
+    label->hide();
+    shown.Settle();
+    ASSERT_EQ(ControlPrivate(shown.calendar).PaintCount(), paints);
+    EXPECT_EQ(DiffersFromAPaint(*shown.calendar), 0);
 }
