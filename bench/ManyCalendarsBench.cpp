@@ -2,6 +2,8 @@
 // each holds in memory.
 #include <benchmark/benchmark.h>
 
+#include <QBackingStore>
+#include <QImage>
 #include <QWidget>
 #include <cmath>
 #include <memory>
@@ -55,7 +57,8 @@ void BM_ManyCalendars(benchmark::State& state) {
                 state.SkipWithError("a calendar is not whole on its surface");
                 break;
             }
-            surfaceBytes += ControlPrivate(calendar).Surface().sizeInBytes();
+            // Only what is kept beside the window: none where the paint went straight there.
+            surfaceBytes += ControlPrivate(calendar).SurfaceImage.sizeInBytes();
         }
         std::vector<int> before;
         for (const TVkYearCal* calendar : calendars) {
@@ -81,10 +84,17 @@ void BM_ManyCalendars(benchmark::State& state) {
         // CPU seconds per calendar painted.
         state.counters["per_calendar"] = benchmark::Counter(
             count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-        state.counters["surfaces_KiB"] = static_cast<double>(surfaceBytes) / 1024;
+        state.counters["retained_surfaces_KiB"] = static_cast<double>(surfaceBytes) / 1024;
         const long residentGrowth = ResidentKiB() - residentBefore;
         state.counters["resident_growth_KiB"] = static_cast<double>(residentGrowth);
-        state.counters["resident_per_calendar_KiB"] = static_cast<double>(residentGrowth) / count;
+        // The window's own image grows with the window, whatever fills it: what the
+        // calendars hold is the rest.
+        const auto* windowImage = dynamic_cast<const QImage*>(window->backingStore()->paintDevice());
+        const double windowKiB =
+            windowImage != nullptr ? static_cast<double>(windowImage->sizeInBytes()) / 1024 : 0;
+        state.counters["window_image_KiB"] = windowKiB;
+        state.counters["resident_per_calendar_KiB"] =
+            (static_cast<double>(residentGrowth) - windowKiB) / count;
         state.counters["window_w"] = window->width();
         state.counters["window_h"] = window->height();
     }
