@@ -89,7 +89,8 @@ void BM_ManyCalendars(benchmark::State& state) {
         state.counters["resident_growth_KiB"] = static_cast<double>(residentGrowth);
         // The window's own image grows with the window, whatever fills it: what the
         // calendars hold is the rest.
-        const auto* windowImage = dynamic_cast<const QImage*>(window->backingStore()->paintDevice());
+        const auto* windowImage =
+            dynamic_cast<const QImage*>(window->backingStore()->paintDevice());
         const double windowKiB =
             windowImage != nullptr ? static_cast<double>(windowImage->sizeInBytes()) / 1024 : 0;
         state.counters["window_image_KiB"] = windowKiB;

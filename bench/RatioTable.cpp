@@ -133,12 +133,21 @@ bool PrintRatioTable(const QString& resultsPath, const StartupComparison* startu
         many && one) {
         perCalendar = Divide(*many / 100, *one);
     }
-    // Resident memory each calendar adds beyond the first, in MB.
+    // Resident memory each calendar adds beyond the first, in MB, the window's own image
+    // (which grows with the window whatever fills it) left out.
     std::optional<double> residentPerCalendar;
-    if (const auto many = results->Counter("BM_ManyCalendars/100", "resident_growth_KiB"),
-        one = results->Counter("BM_ManyCalendars/1", "resident_growth_KiB");
+    const auto beyondWindow = [&](const char* name) -> std::optional<double> {
+        const auto growth = results->Counter(name, "resident_growth_KiB");
+        const auto window = results->Counter(name, "window_image_KiB");
+        if (!growth || !window) {
+            return std::nullopt;
+        }
+        return *growth - *window;
+    };
+    if (const auto many = beyondWindow("BM_ManyCalendars/100"),
+        one = beyondWindow("BM_ManyCalendars/1");
         many && one) {
-        residentPerCalendar = (*many - *one) / 99 / 1024;
+        residentPerCalendar = std::max(0.0, *many - *one) / 99 / 1024;
     }
     std::optional<double> startupLabel;
     std::optional<double> startupButtons;

@@ -57,10 +57,13 @@ bool SameFont(const FontDescription& a, const FontDescription& b) {
             a.Name == b.Name);
 }
 
-// A font leaves the cache when the user has stepped through many: the memory that it, and
+// Fonts leave the cache when the user has stepped through many: the memory that they, and
 // Qt's glyphs for the sizes stepped past, held goes back to the system rather than staying
 // with the allocator, so that stepping sizes up and back leaves the program's size as it
-// was.
+// was. Not at every font dropped: what goes back comes again as page faults on the next
+// fill, which would cost a font change more than its paint.
+constexpr size_t kDropsPerTrim = TextCache::kFonts;
+
 void ReturnFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -282,7 +285,10 @@ std::shared_ptr<CachedFont> TextCache::Find(const FontDescription& description, 
 void TextCache::Add(std::shared_ptr<CachedFont> font) {
     if (fonts_.size() >= kFonts) {
         fonts_.pop_back();
-        ReturnFreedMemory();
+        if (++droppedSinceTrim_ >= kDropsPerTrim) {
+            droppedSinceTrim_ = 0;
+            ReturnFreedMemory();
+        }
     }
     fonts_.insert(fonts_.begin(), std::move(font));
 }

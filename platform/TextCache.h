@@ -150,4 +150,6 @@ public:
 
 private:
     std::vector<std::shared_ptr<CachedFont>> fonts_;
+    // Fonts dropped since freed memory last went back to the system.
+    size_t droppedSinceTrim_ = 0;
 };
