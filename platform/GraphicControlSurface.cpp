@@ -299,10 +299,16 @@ void TGraphicControl::Repaint() {
     // Qt's synchronous repaint paints the picture where it goes; where Qt paints nothing
     // (the window not on the screen yet), the surface gets it all the same.
     d_->SurfaceStale = true;
-    const int paints = d_->PaintsDone;
+    d_->RepaintFrom = d_->PaintsDone;
     repaint();
-    if (d_->PaintsDone == paints) {
+    const bool painted = d_->PaintsDone != d_->RepaintFrom;
+    d_->RepaintFrom.reset();
+    if (!painted) {
         d_->RenderSurface();
+    } else if (d_->SurfaceStale) {
+        // The paint invalidated the picture (it sized the control): Qt paints it again
+        // later, not within this repaint.
+        update();
     }
 }
 
@@ -342,7 +348,10 @@ bool TGraphicControl::event(QEvent* event) {
 
 void TGraphicControl::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (!d_->Presenting) {
+    // Within a repaint that has painted, Qt may come again for what that paint invalidated:
+    // that waits until Qt paints on its own.
+    const bool repainted = d_->RepaintFrom && d_->PaintsDone != *d_->RepaintFrom;
+    if (!d_->Presenting && !repainted) {
         // A picture that is not due is drawn again only where no copy of it is kept.
         const bool due = d_->PaintDue();
         if (due || d_->ShownDirectly) {

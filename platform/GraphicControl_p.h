@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Canvas.h"
 #include "GraphicControl.h"
@@ -125,6 +126,8 @@ public:
     bool ShownDirectly = false;
     bool SurfaceStale = true;
     bool Presenting = false;
+    // The paint count when a synchronous repaint began, while it runs.
+    std::optional<int> RepaintFrom;
     bool PaintQueued = false;
     // What drawing outside a paint touched, in control coordinates.
     QRect CanvasDrawn;
