@@ -139,8 +139,12 @@ bool TGraphicControlPrivate::PaintStraightToWindow(QPainter& painter, const QPai
     if ((Style & csOpaque) == 0 || engine == nullptr || engine->type() != QPaintEngine::Raster) {
         return false;
     }
+    // Only the window's own image: a picture rendered elsewhere (QWidget::render) is not
+    // what the window shows.
     QPaintDevice* target = engine->paintDevice();
-    if (target == nullptr || target->devType() != QInternal::Image) {
+    QBackingStore* store = Control->backingStore();
+    if (target == nullptr || target->devType() != QInternal::Image || store == nullptr ||
+        target != store->paintDevice()) {
         return false;
     }
     auto& window = *static_cast<QImage*>(target);

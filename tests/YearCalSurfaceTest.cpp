@@ -294,3 +294,20 @@ TEST(YearCalSurface, AWidgetOverTheCalendarLeavesNothingInTheOutlinedPicture) {
     ASSERT_EQ(ControlPrivate(shown.calendar).PaintCount(), paints);
     EXPECT_EQ(DiffersFromAPaint(*shown.calendar), 0);
 }
+
+// A picture rendered into an image of the program's is not what the window shows: drawing
+// on the calendar after it still starts from the window's picture, and the paint due
+// reaches the window.
+TEST(YearCalSurface, ARenderElsewhereLeavesTheWindowsPaintDue) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    QObject::connect(shown.calendar, &TVkYearCal::OnClick, [](TObject*, TDateTime) {});
+    // A font change is painted when Qt next paints, not at once.
+    shown.calendar->Font()->SetColor(clRed);
+    QImage elsewhere(shown.calendar->size(), QImage::Format_RGB32);
+    shown.calendar->render(&elsewhere);
+    const QPoint day = shown.calendar->DayRect(1, 15).center();
+    QTest::mouseClick(shown.window->windowHandle(), Qt::LeftButton, {}, day);
+    shown.Settle();
+    EXPECT_EQ(DiffersFromAPaint(*shown.calendar), 0);
+}
