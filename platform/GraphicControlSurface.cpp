@@ -224,6 +224,10 @@ QImage TGraphicControlPrivate::Surface() const {
     if (!ShownDirectly) {
         return SurfaceImage;
     }
+    // Hidden, it shows nothing; what the window shows there is another widget's.
+    if (!Control->isVisible()) {
+        return {};
+    }
     QBackingStore* store = Control->backingStore();
     QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
     if (device == nullptr || device->devType() != QInternal::Image) {

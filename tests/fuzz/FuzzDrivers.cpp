@@ -647,7 +647,10 @@ void ShownRelease(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifi
         // that paint draws, whatever was drawn on it since.
         const bool unpainted = before.Paints == ControlPrivate(c).PaintCount() &&
                                before.Routing == s.Routing && !ControlPrivate(c).SurfaceStale;
-        if (unpainted && before.Selected == c.SelectedDate() && before.Days == s.Sel.Days &&
+        // A calendar hidden meanwhile shows nothing to compare: where its paint went
+        // straight to the window, the window now shows what lies behind it.
+        if (unpainted && c.isVisible() && before.Selected == c.SelectedDate() &&
+            before.Days == s.Sel.Days &&
             (before.Origin != ControlPrivate(c).SurfaceOrigin() ||
              before.Surface != ControlPrivate(c).Surface())) {
             Fail("a press and its release left the surface changed");
