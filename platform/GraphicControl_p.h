@@ -85,8 +85,9 @@ public:
     // writes plain 32-bit pixels of it at whole device pixels in one rectangle; false,
     // drawing nothing, elsewhere.
     bool PaintStraightToWindow(QPainter& painter, const QPaintEvent& event, bool newPicture);
-    // Draws the shown picture on the retained surface again where it went straight to
-    // the window, so that drawing outside a paint has it to draw on.
+    // Where the last paint went straight to the window, makes the retained surface hold
+    // the picture shown (the window's pixels, or under another widget the picture painted
+    // again), so that drawing outside a paint has it to draw on.
     void KeepSurface();
     // Whether no other widget of the window lies over any of the control.
     bool Uncovered() const;
