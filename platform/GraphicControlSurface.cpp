@@ -153,7 +153,7 @@ bool TGraphicControlPrivate::PaintStraightToWindow(QPainter& painter, const QPai
     // A window image shared with a copy would be copied by writing to it, away from where
     // the painter writes.
     if (!offset || !TakesPlainPixels(window.format()) || window.devicePixelRatio() != ratio ||
-        !window.isDetached() || !Uncovered()) {
+        !window.isDetached()) {
         return false;
     }
     const QRect part = VisiblePart();
@@ -185,39 +185,12 @@ void TGraphicControlPrivate::KeepSurface() {
     if (!ShownDirectly || !Control->isVisible() || Control->parentWidget() == nullptr) {
         return;
     }
-    // The window has the very picture shown, also where the state changed since without
-    // a paint yet; another widget over the control would have drawn on it.
-    if (Uncovered()) {
-        QImage shown = Surface();
-        if (!shown.isNull()) {
-            SurfaceImage = std::move(shown);
-            ShownDirectly = false;
-            return;
-        }
-    }
-    // The same picture again, unless it is due anyway: then this is that paint. It may come
-    // in the middle of a drawing, whose pen it must not draw with.
-    Canvas.PaintAside([this] { RenderSurface(PaintDue()); });
-}
-
-bool TGraphicControlPrivate::Uncovered() const {
-    // Widgets later among their parent's children are drawn over the earlier ones.
-    const QWidget* widget = Control;
-    QRect area = Control->rect();
-    while (!widget->isWindow() && widget->parentWidget() != nullptr) {
-        const QWidget* parent = widget->parentWidget();
-        area = area.translated(widget->pos()) & parent->rect();
-        const QObjectList& siblings = parent->children();
-        for (qsizetype i = siblings.indexOf(widget) + 1; i < siblings.size(); ++i) {
-            const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
-            if (sibling != nullptr && !sibling->isWindow() && sibling->isVisible() &&
-                sibling->geometry().intersects(area)) {
-                return false;
-            }
-        }
-        widget = parent;
-    }
-    return true;
+    // Painted again rather than copied from the window, where Qt may have moved or not yet
+    // painted pixels. It may come in the middle of a drawing, whose pen it must not draw
+    // with. A paint due stays due: it wipes what is drawn meanwhile, as it always has.
+    const bool due = PaintDue();
+    Canvas.PaintAside([this] { RenderSurface(false); });
+    SurfaceStale = SurfaceStale || due;
 }
 
 QImage TGraphicControlPrivate::Surface() const {
@@ -251,11 +224,16 @@ void TGraphicControlPrivate::Present(const QRect& area) {
     // Qt's synchronous repaint also paints whatever else of the window is due; a stale
     // surface stays due, so the invalidation it stands for is not lost.
     const bool stale = SurfaceStale;
+    const bool due = PaintDue();
     Presenting = true;
     Control->repaint(shown);
     Presenting = false;
     if (stale) {
         SurfaceStale = true;
+    }
+    // That repaint took whatever of the control Qt had due, moved into view say; a paint
+    // of it is still due.
+    if (due) {
         Control->update();
     }
 }
@@ -356,17 +334,25 @@ bool TGraphicControl::event(QEvent* event) {
 
 void TGraphicControl::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    // Within a repaint that has painted, Qt may come again for what that paint invalidated:
-    // that waits until Qt paints on its own.
-    const bool repainted = d_->RepaintFrom && d_->PaintsDone != *d_->RepaintFrom;
-    if (!d_->Presenting && !repainted) {
+    if (!d_->Presenting) {
+        // Within a repaint that has painted, Qt may come again, for what that paint
+        // invalidated (the control sized anew) or for more of the window: the picture is
+        // shown as it stands, and what is due waits until Qt paints on its own.
+        const bool repainted = d_->RepaintFrom && d_->PaintsDone != *d_->RepaintFrom;
         // A picture that is not due is drawn again only where no copy of it is kept.
-        const bool due = d_->PaintDue();
+        const bool due = d_->PaintDue() && !repainted;
         if (due || d_->ShownDirectly) {
-            if (d_->PaintStraightToWindow(painter, *event, due)) {
+            const bool stale = d_->SurfaceStale;
+            const bool straight = d_->PaintStraightToWindow(painter, *event, due);
+            if (!straight) {
+                d_->RenderSurface(due);
+            }
+            if (repainted) {
+                d_->SurfaceStale = stale;
+            }
+            if (straight) {
                 return;
             }
-            d_->RenderSurface(due);
         }
     }
     const QRect area = event->rect() & d_->SurfacePart;

@@ -27,11 +27,16 @@ QImage WindowPixels(QWidget& window, const QRect& area) {
 
 // The window's pixels over the calendar that differ from a paint of it, leaving out a
 // rectangle of the window.
-int DiffersFromAPaint(TVkYearCal& calendar, const QRect& leftOut = {}) {
+int DiffersFromAPaint(TVkYearCal& calendar, const QRect& leftOut = {}, bool clipped = false) {
     QWidget& window = *calendar.window();
-    const QRect placed(calendar.mapTo(&window, QPoint(0, 0)), calendar.size());
+    const QPoint corner = calendar.mapTo(&window, QPoint(0, 0));
+    // Only what of it lies on the window, where it reaches past an edge.
+    const QRect placed =
+        clipped ? QRect(corner, calendar.size()) & window.rect() : QRect(corner, calendar.size());
     const QImage shown = WindowPixels(window, placed);
-    const QImage painted = calendar.PaintToImage(1).convertToFormat(QImage::Format_RGB32);
+    const QImage painted = calendar.PaintToImage(1)
+                               .copy(placed.translated(-corner))
+                               .convertToFormat(QImage::Format_RGB32);
     if (shown.size() != painted.size()) {
         return -1;
     }
@@ -195,9 +200,10 @@ TEST(YearCalSurface, ACalendarWhoseSizeWrappedComesBackWhenTheFontShrinks) {
     EXPECT_TRUE(shown.errors.empty());
 }
 
-// A paint goes straight into the window's image where nothing lies over the calendar, and
-// keeps no surface; under another widget it paints a surface and copies it. Either way the
-// window shows the paint's pixels, and painting again what it already shows is no new paint.
+// A paint goes straight into the window's image and keeps no surface where Qt gives it one
+// rectangle to paint, whatever lies under or over the calendar; elsewhere it paints a
+// surface that Qt copies. Either way the window shows the paint's pixels, and painting again
+// what it already shows is no new paint.
 TEST(YearCalSurface, TheWindowShowsThePaintWhereverTheCalendarLies) {
     const struct {
         const char* name;
@@ -233,6 +239,17 @@ TEST(YearCalSurface, TheWindowShowsThePaintWhereverTheCalendarLies) {
              auto* label = new QLabel(QStringLiteral("over"), &w);
              label->setGeometry(100, 50, 120, 40);
              over = label->geometry();
+         },
+         true},
+        // Qt leaves the calendar a region of four rectangles around it.
+        {"under an opaque widget",
+         [](QWidget& w, TVkYearCal*& c, QRect& over) {
+             c = new TVkYearCal(&w);
+             auto* opaque = new QWidget(&w);
+             opaque->setAutoFillBackground(true);
+             opaque->setPalette(QPalette(Qt::yellow));
+             opaque->setGeometry(100, 50, 120, 40);
+             over = opaque->geometry();
          },
          false},
     };
@@ -310,4 +327,22 @@ TEST(YearCalSurface, ARenderElsewhereLeavesTheWindowsPaintDue) {
     QTest::mouseClick(shown.window->windowHandle(), Qt::LeftButton, {}, day);
     shown.Settle();
     EXPECT_EQ(DiffersFromAPaint(*shown.calendar), 0);
+}
+
+// Moved, a calendar has the part of it that came into view due for a paint; a write's
+// repaint before that paint may get more than one paint event from Qt, and the window must
+// show the whole picture after each.
+TEST(YearCalSurface, ARepaintRightAfterAMoveLeavesTheWholePictureShown) {
+    ShownCalendar shown;
+    shown.UseStoredLook();
+    shown.window->resize(480, 320);
+    shown.Settle();
+    shown.calendar->SetSelectionMode(TVkYearCal::TSelectionMode::Range);
+    std::uint16_t last = 9;
+    for (const QPoint to : {QPoint(0, 80), QPoint(-40, 30), QPoint(25, -60), QPoint(0, 0)}) {
+        shown.calendar->move(to);
+        shown.calendar->SetSelectedRange(EncodeDate(1997, 3, 3), EncodeDate(1997, 3, ++last));
+        shown.Settle();
+        EXPECT_EQ(DiffersFromAPaint(*shown.calendar, QRect(), true), 0) << to.x() << "," << to.y();
+    }
 }

@@ -520,6 +520,8 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
     const QPoint origin = ControlPrivate(c).SurfaceOrigin();
     const int paints = ControlPrivate(c).PaintCount();
     const bool hadFocus = c.hasFocus();
+    // A picture due for a paint may be painted anew for the outline to go on.
+    const bool due = ControlPrivate(c).PaintDue();
 
     s.LastPress = at;
     s.Held |= qtButton;
@@ -580,8 +582,9 @@ void ShownPress(Subject& s, TMouseButton button, QPoint at, Qt::KeyboardModifier
         s.LastPlaced = picked;
     }
     // The surface changes by the outline of a placed left press, and by nothing else.
-    if (ControlPrivate(c).PaintCount() == paints && (mustReach || mustMiss || s.Seen.Downs > 0) &&
-        !redrawn && !DiffersByOutline(surface, ControlPrivate(c).Surface(), origin, outline)) {
+    if (ControlPrivate(c).PaintCount() == paints && !due &&
+        (mustReach || mustMiss || s.Seen.Downs > 0) && !redrawn &&
+        !DiffersByOutline(surface, ControlPrivate(c).Surface(), origin, outline)) {
         Fail("a press at (%d, %d) changed the surface other than by its outline", at.x(), at.y());
     }
     if (button == mbLeft) {
