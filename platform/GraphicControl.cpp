@@ -80,6 +80,7 @@ void TGraphicControl::SetTop(int top) {
 
 void TGraphicControl::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    d_->MovedSincePaint = true;
     if (event->pos().x() != event->oldPos().x()) {
         emit LeftChanged(event->pos().x());
     }

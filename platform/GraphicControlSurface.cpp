@@ -122,6 +122,7 @@ void TGraphicControlPrivate::RenderSurface(bool newPicture) {
     SurfaceRatio = ratio;
     ShownDirectly = false;
     SurfaceStale = false;
+    MovedSincePaint = false;
     ImageDevice device(&SurfaceImage, part.topLeft(), Control->palette());
     ErrorReporting::Guard([&] { PaintTo(device, newPicture); });
 }
@@ -175,6 +176,9 @@ bool TGraphicControlPrivate::PaintStraightToWindow(QPainter& painter, const QPai
     SurfaceRatio = ratio;
     ShownDirectly = true;
     SurfaceStale = false;
+    // Only a paint of all of the visible part makes the window's pixels all the paint's.
+    MovedSincePaint =
+        MovedSincePaint && area != ImageDevice::DeviceRectFor(part, ratio).translated(*offset);
     ImageDevice device(&view, ImageDevice::DeviceOrigin{area.topLeft() - *offset},
                        Control->palette());
     ErrorReporting::Guard([&] { PaintTo(device, newPicture); });
@@ -185,12 +189,42 @@ void TGraphicControlPrivate::KeepSurface() {
     if (!ShownDirectly || !Control->isVisible() || Control->parentWidget() == nullptr) {
         return;
     }
-    // Painted again rather than copied from the window, where Qt may have moved or not yet
-    // painted pixels. It may come in the middle of a drawing, whose pen it must not draw
-    // with. A paint due stays due: it wipes what is drawn meanwhile, as it always has.
+    // Drawing between paints goes over the picture as the last paint left it, which the
+    // window holds: unless a paint is due, Qt has moved the control since (its pixels may
+    // be scrolled in part, or not painted yet), or another widget lies over it.
+    if (!PaintDue() && !MovedSincePaint && Uncovered()) {
+        QImage shown = Surface();
+        if (!shown.isNull()) {
+            SurfaceImage = std::move(shown);
+            ShownDirectly = false;
+            return;
+        }
+    }
+    // Else painted anew, in the middle of a drawing maybe, whose pen it must not draw with.
+    // A paint due stays due: it wipes what is drawn meanwhile, as it always has.
     const bool due = PaintDue();
     Canvas.PaintAside([this] { RenderSurface(false); });
     SurfaceStale = SurfaceStale || due;
+}
+
+bool TGraphicControlPrivate::Uncovered() const {
+    // Widgets later among their parent's children are drawn over the earlier ones.
+    const QWidget* widget = Control;
+    QRect area = Control->rect();
+    while (!widget->isWindow() && widget->parentWidget() != nullptr) {
+        const QWidget* parent = widget->parentWidget();
+        area = area.translated(widget->pos()) & parent->rect();
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(widget) + 1; i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+            if (sibling != nullptr && !sibling->isWindow() && sibling->isVisible() &&
+                sibling->geometry().intersects(area)) {
+                return false;
+            }
+        }
+        widget = parent;
+    }
+    return true;
 }
 
 QImage TGraphicControlPrivate::Surface() const {

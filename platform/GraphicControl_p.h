@@ -85,9 +85,12 @@ public:
     // writes plain 32-bit pixels of it at whole device pixels in one rectangle; false,
     // drawing nothing, elsewhere.
     bool PaintStraightToWindow(QPainter& painter, const QPaintEvent& event, bool newPicture);
-    // Where the last paint went straight to the window, paints the picture on a retained
-    // surface, so that drawing outside a paint has it to draw on.
+    // Where the last paint went straight to the window, makes the retained surface hold the
+    // picture shown (the window's pixels, or the picture painted again where those cannot
+    // be trusted), so that drawing outside a paint has it to draw on.
     void KeepSurface();
+    // Whether no other widget of the window lies over any of the control.
+    bool Uncovered() const;
     // Copies the part of the surface inside the rectangle to the screen before returning,
     // without painting anew.
     void Present(const QRect& area);
@@ -122,6 +125,8 @@ public:
     qreal SurfaceRatio = 1;
     // The picture shown went straight to the window: no surface is kept.
     bool ShownDirectly = false;
+    // Qt moved the control since its picture was last painted whole.
+    bool MovedSincePaint = false;
     bool SurfaceStale = true;
     bool Presenting = false;
     // The paint count when a synchronous repaint began, while it runs.
