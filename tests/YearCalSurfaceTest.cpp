@@ -25,14 +25,12 @@ QImage WindowPixels(QWidget& window, const QRect& area) {
     return image == nullptr ? QImage() : image->copy(area).convertToFormat(QImage::Format_RGB32);
 }
 
-// The window's pixels over the calendar that differ from a paint of it, leaving out a
-// rectangle of the window.
-int DiffersFromAPaint(TVkYearCal& calendar, const QRect& leftOut = {}, bool clipped = false) {
+// The window's pixels over the calendar (what of it lies on the window) that differ from a
+// paint of it, leaving out a rectangle of the window.
+int DiffersFromAPaint(TVkYearCal& calendar, const QRect& leftOut = {}) {
     QWidget& window = *calendar.window();
     const QPoint corner = calendar.mapTo(&window, QPoint(0, 0));
-    // Only what of it lies on the window, where it reaches past an edge.
-    const QRect placed =
-        clipped ? QRect(corner, calendar.size()) & window.rect() : QRect(corner, calendar.size());
+    const QRect placed = QRect(corner, calendar.size()) & window.rect();
     const QImage shown = WindowPixels(window, placed);
     const QImage painted = calendar.PaintToImage(1)
                                .copy(placed.translated(-corner))
@@ -343,6 +341,6 @@ TEST(YearCalSurface, ARepaintRightAfterAMoveLeavesTheWholePictureShown) {
         shown.calendar->move(to);
         shown.calendar->SetSelectedRange(EncodeDate(1997, 3, 3), EncodeDate(1997, 3, ++last));
         shown.Settle();
-        EXPECT_EQ(DiffersFromAPaint(*shown.calendar, QRect(), true), 0) << to.x() << "," << to.y();
+        EXPECT_EQ(DiffersFromAPaint(*shown.calendar), 0) << to.x() << "," << to.y();
     }
 }
