@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QDialog>
 
-#include "PlannerDocument.h"
+#include "CalendarFile.h"
 
 class QComboBox;
 class QLineEdit;

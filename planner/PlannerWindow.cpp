@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -22,8 +24,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUndoCommand>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
@@ -42,8 +47,8 @@ const QString kProgram = QStringLiteral("yearcal-planner");
 // of the document share what they do not change.
 class DocumentChange : public QUndoCommand {
 public:
-    DocumentChange(PlannerWindow& window, const QString& text, PlannerDocument before,
-                   PlannerDocument after)
+    DocumentChange(PlannerWindow& window, const QString& text, CalendarDocument before,
+                   CalendarDocument after)
         : QUndoCommand(text),
           window_(window),
           before_(std::move(before)),
@@ -53,8 +58,8 @@ public:
 
 private:
     PlannerWindow& window_;
-    const PlannerDocument before_;
-    const PlannerDocument after_;
+    const CalendarDocument before_;
+    const CalendarDocument after_;
 };
 
 bool IsCalendarFile(const QString& path) {
@@ -99,12 +104,25 @@ std::optional<EditScope> AskScope(QWidget* parent, const EventOccurrence& occurr
     return std::nullopt;
 }
 
+// An occurrence's name, with its times where it has them: "Sleep (22:00–06:00)".
+QString OccurrenceTitle(const EventOccurrence& occurrence) {
+    if (occurrence.AllDay || !occurrence.Start.isValid()) {
+        return occurrence.Name;
+    }
+    const QLocale locale;
+    return QStringLiteral("%1 (%2–%3)")
+        .arg(occurrence.Name, locale.toString(occurrence.Start.time(), QLocale::ShortFormat),
+             locale.toString(occurrence.End.time(), QLocale::ShortFormat));
+}
+
 }  // namespace
 
 PlannerWindow::PlannerWindow(QWidget* parent)
     : QMainWindow(parent),
       calendar_(new TVkYearCal),
       hovered_(new QLabel),
+      warningsBar_(new QFrame),
+      warningsText_(new QLabel),
       options_(ViewOptions::Load()) {
     calendar_->SetYear(static_cast<std::int16_t>(QDate::currentDate().year()));
     calendar_->SetDisplayYear(true);
@@ -122,7 +140,35 @@ PlannerWindow::PlannerWindow(QWidget* parent)
     layout->setRowStretch(2, 1);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(2, 1);
-    setCentralWidget(middle);
+    // Over the calendar, a bar that names once what the file holds and cannot be shown.
+    warningsBar_->setFrameShape(QFrame::StyledPanel);
+    warningsBar_->setAutoFillBackground(true);
+    warningsBar_->setBackgroundRole(QPalette::ToolTipBase);
+    warningsText_->setForegroundRole(QPalette::ToolTipText);
+    warningsText_->setWordWrap(true);
+    auto* bar = new QHBoxLayout(warningsBar_);
+    bar->addWidget(warningsText_, 1);
+    auto* details = new QPushButton(tr("&Details…"));
+    connect(details, &QPushButton::clicked, this, &PlannerWindow::ListWarnings);
+    bar->addWidget(details);
+    auto* dismiss = new QToolButton;
+    dismiss->setText(QStringLiteral("×"));
+    dismiss->setAccessibleName(tr("Close"));
+    connect(dismiss, &QToolButton::clicked, warningsBar_, &QWidget::hide);
+    bar->addWidget(dismiss);
+    warningsBar_->hide();
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(warningsBar_);
+    column->addWidget(middle, 1);
+    setCentralWidget(central);
+    // Another program's change of the file is noticed once it has finished writing.
+    auto* settle = new QTimer(this);
+    settle->setSingleShot(true);
+    settle->setInterval(200);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, settle, qOverload<>(&QTimer::start));
+    connect(settle, &QTimer::timeout, this, &PlannerWindow::CheckFileOnDisk);
     statusBar()->addWidget(hovered_, 1);
 
     // A finished drag opens the dialog after the calendar has handled the release.
@@ -309,12 +355,12 @@ void PlannerWindow::ApplyViewOptions() {
 void PlannerWindow::ShowEvents(std::optional<OpenedFile::Shown> known) {
     const TVkYearCal::TDateRange days = calendar_->ShownDays();
     const DateSpan span{ToQDate(days.First), ToQDate(days.Last)};
-    QString skipped;
+    std::vector<CalendarProblem> skipped;
     if (days.First == 0) {
         shown_.clear();
     } else if (known && known->Days.First == span.First && known->Days.Last == span.Last) {
         shown_ = std::move(known->Occurrences);
-        skipped = known->Skipped;
+        skipped = std::move(known->Skipped);
     } else {
         shown_ = document_.Occurrences(span, QTimeZone::systemTimeZone(), &skipped);
     }
@@ -326,8 +372,12 @@ void PlannerWindow::ShowEvents(std::optional<OpenedFile::Shown> known) {
             {event.First, event.Last, event.Name, event.Details, CssColor(event.Color)}));
     }
     calendar_->SetMarks(std::move(marks));
-    if (!skipped.isEmpty()) {
-        statusBar()->showMessage(skipped, 10'000);
+    if (!skipped.empty()) {
+        QStringList lines;
+        for (const CalendarProblem& problem : skipped) {
+            lines << problem.Reason;
+        }
+        statusBar()->showMessage(lines.join(QStringLiteral("; ")), 10'000);
     }
 }
 
@@ -339,7 +389,7 @@ std::vector<EventOccurrence> PlannerWindow::EventsOn(QDate day) const {
     return events;
 }
 
-void PlannerWindow::SetDocument(const PlannerDocument& document) {
+void PlannerWindow::SetDocument(const CalendarDocument& document) {
     document_ = document;
     ShowEvents();
 }
@@ -391,8 +441,104 @@ bool PlannerWindow::MaybeSave() {
 void PlannerWindow::NewCalendar() {
     undo_.clear();
     path_.clear();
-    SetDocument(PlannerDocument());
+    SetDocument(CalendarDocument());
+    ShowWarnings({});
+    Watch({}, {});
     UpdateTitle();
+}
+
+void PlannerWindow::ShowWarnings(std::vector<CalendarProblem> warnings) {
+    warnings_ = std::move(warnings);
+    const int count = static_cast<int>(warnings_.size());
+    warningsText_->setText(count == 1 ? tr("One part of %1 cannot be shown; it stays in the "
+                                           "file as it is.")
+                                            .arg(DisplayName())
+                                      : tr("%1 parts of %2 cannot be shown; they stay in the "
+                                           "file as they are.")
+                                            .arg(count)
+                                            .arg(DisplayName()));
+    warningsBar_->setVisible(count > 0);
+}
+
+bool PlannerWindow::WarningsShown() const {
+    return !warningsBar_->isHidden();
+}
+
+void PlannerWindow::ListWarnings() {
+    QStringList lines;
+    for (const CalendarProblem& warning : warnings_) {
+        lines << Described(warning);
+    }
+    QMessageBox box(QMessageBox::Information, kProgram, warningsText_->text(), QMessageBox::Close,
+                    this);
+    box.setDetailedText(lines.join('\n'));
+    box.exec();
+}
+
+void PlannerWindow::Watch(const QString& path, const FileStamp& stamp) {
+    stamp_ = stamp;
+    if (!watcher_.files().isEmpty()) {
+        watcher_.removePaths(watcher_.files());
+    }
+    // A save renames a new file over the old one, which ends the old one's watch.
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        watcher_.addPath(path);
+    }
+}
+
+void PlannerWindow::CheckFileOnDisk() {
+    if (path_.isEmpty() || stamp_.Size < 0 || checkingDisk_) {
+        return;
+    }
+    checkingDisk_ = true;
+    const FileStamp now = CurrentStamp(path_);
+    Watch(path_, stamp_);
+    if (now.Size < 0 || (now.Size == stamp_.Size && now.Hash == stamp_.Hash)) {
+        // Gone (a save elsewhere may bring it back) or as read: nothing to take in.
+        checkingDisk_ = false;
+        return;
+    }
+    if (undo_.isClean()) {
+        const int year = calendar_->Year();
+        if (Load(path_)) {
+            calendar_->SetYear(static_cast<std::int16_t>(year));
+            statusBar()->showMessage(tr("%1 was changed by another program and is shown "
+                                        "as it is now.")
+                                         .arg(DisplayName()),
+                                     10'000);
+        }
+    } else if (ResolveConflict()) {
+        SaveTo(path_);
+    }
+    checkingDisk_ = false;
+}
+
+bool PlannerWindow::ResolveConflict() {
+    QMessageBox box(QMessageBox::Warning, kProgram,
+                    tr("%1 was changed by another program, and this window has changes that "
+                       "are not saved.")
+                        .arg(DisplayName()),
+                    QMessageBox::Cancel, this);
+    box.setInformativeText(
+        tr("Reload it and lose your changes, write your calendar over "
+           "it, or save yours as another file?"));
+    QPushButton* reload = box.addButton(tr("&Reload and Lose Mine"), QMessageBox::DestructiveRole);
+    QPushButton* overwrite = box.addButton(tr("&Keep Mine and Overwrite"), QMessageBox::AcceptRole);
+    QPushButton* saveAs = box.addButton(tr("Save Mine &As…"), QMessageBox::ActionRole);
+    box.setDefaultButton(saveAs);
+    box.exec();
+    if (box.clickedButton() == reload) {
+        const int year = calendar_->Year();
+        Load(path_);
+        calendar_->SetYear(static_cast<std::int16_t>(year));
+        return false;
+    }
+    if (box.clickedButton() == saveAs) {
+        SaveAs();
+        return false;
+    }
+    // Cancel leaves both as they are; the question comes again at the next save.
+    return box.clickedButton() == overwrite;
 }
 
 bool PlannerWindow::Load(const QString& path) {
@@ -414,6 +560,8 @@ bool PlannerWindow::Adopt(const QString& path, OpenedFile opened) {
     path_ = path;
     document_ = *opened.Document;
     ShowEvents(std::move(opened.Events));
+    ShowWarnings(document_.Warnings());
+    Watch(path, opened.Stamp);
     UpdateTitle();
     // Written once the window is up, or as it goes: the list is not needed before.
     recentToSave_ = path;
@@ -464,6 +612,18 @@ bool PlannerWindow::SaveAs() {
 }
 
 bool PlannerWindow::SaveTo(const QString& path) {
+    // Never over another program's change unasked.
+    if (path == path_ && stamp_.Size >= 0 && !checkingDisk_) {
+        const FileStamp now = CurrentStamp(path);
+        if (now.Size >= 0 && (now.Size != stamp_.Size || now.Hash != stamp_.Hash)) {
+            checkingDisk_ = true;
+            const bool overwrite = ResolveConflict();
+            checkingDisk_ = false;
+            if (!overwrite) {
+                return false;
+            }
+        }
+    }
     const QString error = SaveFileAtomically(path, document_.ToICalendar());
     if (!error.isEmpty()) {
         // The changes stay in the window, unsaved, to be saved elsewhere.
@@ -471,6 +631,7 @@ bool PlannerWindow::SaveTo(const QString& path) {
         return false;
     }
     path_ = path;
+    Watch(path, CurrentStamp(path));
     undo_.setClean();
     UpdateTitle();
     UpdateRecentMenu(RecentFiles::Add(path));
@@ -531,7 +692,7 @@ void PlannerWindow::ShowYear(int year) {
     calendar_->SetYear(static_cast<std::int16_t>(std::clamp(year, 1, 9999)));
 }
 
-void PlannerWindow::Change(const QString& what, const PlannerDocument& after) {
+void PlannerWindow::Change(const QString& what, const CalendarDocument& after) {
     undo_.push(new DocumentChange(*this, what, document_, after));
 }
 
@@ -543,9 +704,11 @@ void PlannerWindow::NewEvent(QDate first, QDate last) {
         return;
     }
     const EventFields fields = dialog.Fields();
-    PlannerDocument after = document_;
-    after.Add(first, last, fields);
-    Change(tr("Add “%1”").arg(fields.Name), after);
+    CalendarDocument after = document_;
+    // A change the document refuses leaves no undo step behind.
+    if (after.Add(first, last, fields) != 0) {
+        Change(tr("Add “%1”").arg(fields.Name), after);
+    }
 }
 
 void PlannerWindow::NewEventFromSelection() {
@@ -567,7 +730,7 @@ void PlannerWindow::EditEvent(const EventOccurrence& occurrence) {
     if (dialog.exec() != QDialog::Accepted || dialog.Fields() == before) {
         return;
     }
-    PlannerDocument after = document_;
+    CalendarDocument after = document_;
     if (after.Edit(occurrence, dialog.Fields(), *scope)) {
         Change(tr("Edit “%1”").arg(occurrence.Name), after);
     }
@@ -578,7 +741,7 @@ void PlannerWindow::DeleteEvent(const EventOccurrence& occurrence) {
     if (!scope) {
         return;
     }
-    PlannerDocument after = document_;
+    CalendarDocument after = document_;
     if (after.Delete(occurrence, *scope)) {
         Change(tr("Delete “%1”").arg(occurrence.Name), after);
     }
@@ -592,9 +755,10 @@ void PlannerWindow::ShowDayMenu(QDate day, const QPoint& globalPosition) {
     menu.addSection(QLocale().toString(day, QLocale::LongFormat));
     const std::vector<EventOccurrence> events = EventsOn(day);
     for (const EventOccurrence& event : events) {
-        QMenu* actions = events.size() == 1 ? &menu : menu.addMenu(event.Name);
-        const QString suffix =
-            events.size() == 1 ? QStringLiteral(" “%1”").arg(event.Name) : QString();
+        // Occurrences of one name on one day are told apart by their times.
+        const QString title = OccurrenceTitle(event);
+        QMenu* actions = events.size() == 1 ? &menu : menu.addMenu(title);
+        const QString suffix = events.size() == 1 ? QStringLiteral(" “%1”").arg(title) : QString();
         actions->addAction(tr("&Edit%1…").arg(suffix), this, [this, event] { EditEvent(event); });
         actions->addAction(tr("&Delete%1").arg(suffix), this,
                            [this, event] { DeleteEvent(event); });
@@ -620,7 +784,7 @@ void PlannerWindow::ShowHovered(QDate day) {
     }
     QStringList names;
     for (const EventOccurrence& event : EventsOn(day)) {
-        names += event.Name;
+        names += OccurrenceTitle(event);
     }
     const QString date = QLocale().toString(day, QLocale::LongFormat);
     hovered_->setText(names.isEmpty() ? date : date + QStringLiteral(": ") + names.join(", "));

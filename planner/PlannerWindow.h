@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QDate>
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QUndoStack>
 #include <vector>
 
-#include "PlannerDocument.h"
+#include "CalendarFile.h"
 #include "PlannerSettings.h"
 
 class QAction;
+class QFrame;
 class QActionGroup;
 class QLabel;
 class QMenu;
@@ -42,7 +44,7 @@ public:
     void PrintTo(QPrinter& printer);
 
     TVkYearCal& Calendar() const { return *calendar_; }
-    const PlannerDocument& Document() const { return document_; }
+    const CalendarDocument& Document() const { return document_; }
     QUndoStack& UndoStack() { return undo_; }
     const QString& FilePath() const { return path_; }
     // The events shown, as the calendar's marks have them.
@@ -50,7 +52,15 @@ public:
     std::vector<EventOccurrence> EventsOn(QDate day) const;
 
     // Replaces the calendar held, as undo and redo do.
-    void SetDocument(const PlannerDocument& document);
+    void SetDocument(const CalendarDocument& document);
+    // What the file opened holds and the calendar cannot show, listed under the bar above
+    // the calendar.
+    const std::vector<CalendarProblem>& FileWarnings() const { return warnings_; }
+    bool WarningsShown() const;
+    // Looks at the file on disk: where another program changed it since it was read or
+    // saved, a calendar without unsaved changes is read again, and one with them asks
+    // (reload, overwrite, save elsewhere). Runs by itself when the file changes.
+    void CheckFileOnDisk();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,15 +95,28 @@ private:
     void ShowDayMenu(QDate day, const QPoint& globalPosition);
     void ShowFocusedDayMenu();
     void ShowHovered(QDate day);
-    void Change(const QString& what, const PlannerDocument& after);
+    void Change(const QString& what, const CalendarDocument& after);
     QString DisplayName() const;
     void Warn(const QString& text);
+    void ShowWarnings(std::vector<CalendarProblem> warnings);
+    void ListWarnings();
+    void Watch(const QString& path, const FileStamp& stamp);
+    // Asks what to do with a file another program changed while this one has unsaved
+    // changes. True when the window's calendar is to be written over it.
+    bool ResolveConflict();
 
     TVkYearCal* calendar_;
     QLabel* hovered_;
+    QFrame* warningsBar_;
+    QLabel* warningsText_;
+    std::vector<CalendarProblem> warnings_;
+    // The file as last read or saved, to tell another program's change from ours.
+    QFileSystemWatcher watcher_;
+    FileStamp stamp_;
+    bool checkingDisk_ = false;
     QMenu* recentMenu_ = nullptr;
     QUndoStack undo_;
-    PlannerDocument document_;
+    CalendarDocument document_;
     std::vector<EventOccurrence> shown_;
     QString path_;
     // A file opened whose place in the recent files is still to be saved.

@@ -251,52 +251,18 @@ const QByteArray kEvent = "BEGIN:VEVENT\nSUMMARY:Fine\nDTSTART;VALUE=DATE:202701
 INSTANTIATE_TEST_SUITE_P(
     Events, EventFilesErrorTest,
     ::testing::Values(
-        BadFile{"ICalendarValue", "bad.ics",
-                Calendar(kEvent + "BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270101\n"
-                                  "DTEND;VALUE=DATE:2027031\nEND:VEVENT"),
-                "bad.ics:9: malformed iCalendar (Can't parse as DATE value in DTEND property. "
-                "Removing entire property: 2027031)"},
-        // libical reads on past a bad parameter, leaving no trace but the error it marks.
-        BadFile{"ICalendarParameter", "bad.ics",
-                Calendar("BEGIN:VEVENT\nDTSTART;VALUE=DAY:20270101\nEND:VEVENT"),
-                "bad.ics:4: malformed iCalendar (Invalid VALUE type for property DTSTART: "
-                "VALUE=DAY)"},
-        // Counted in the file's lines, folds included.
-        BadFile{"ICalendarLineAfterAFold", "bad.ics",
-                "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:A long\n  name\nDESCRIPTION:folded\n"
-                "\ttwice\n over\nthis is no property\nDTSTART;VALUE=DATE:20270101\nEND:VEVENT\n"
-                "END:VCALENDAR\n",
-                "bad.ics:8: malformed iCalendar (Got a data line, but could not find a "
-                "property name or component begin tag: this is no property)"},
-        BadFile{"ICalendarOutsideTheCalendar", "bad.ics",
-                "Subject: holidays\r\n" + Calendar(kEvent),
-                "bad.ics:1: outside BEGIN:VCALENDAR ... END:VCALENDAR"},
-        BadFile{"ICalendarNotACalendar", "bad.ics", "", "bad.ics:1: no BEGIN:VCALENDAR"},
-        BadFile{"ICalendarUnended", "bad.ics",
+        BadFile{"ICalendarNotACalendar", "bad.ics", "",
+                "bad.ics:1: there is no BEGIN:VCALENDAR: this is not a calendar file"},
+        BadFile{"ICalendarCutOff", "bad.ics",
                 "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:20270101\n",
-                "bad.ics:2: BEGIN:VEVENT has no END"},
-        BadFile{"ICalendarNoStart", "bad.ics",
-                Calendar(kEvent + "BEGIN:VEVENT\nSUMMARY:When?\nEND:VEVENT"),
-                "bad.ics:7: an event without DTSTART"},
-        BadFile{"ICalendarUnknownColour", "bad.ics",
-                Calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270101\nCOLOR:blurple\nEND:VEVENT"),
-                "bad.ics:5: unknown colour blurple (opaque CSS colours only: a name such as "
-                "orange, or #rrggbb)"},
-        BadFile{"ICalendarUnknownZone", "bad.ics",
-                Calendar("BEGIN:VEVENT\nSUMMARY:Far\nDTSTART;TZID=Mars/Olympus:20270101T100000\n"
-                         "END:VEVENT"),
-                "bad.ics:5: unknown time zone Mars/Olympus"},
-        BadFile{"ICalendarEndBeforeStart", "bad.ics",
-                Calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270105\nDTEND;VALUE=DATE:20270101\n"
-                         "END:VEVENT"),
-                "bad.ics:5: DTEND before DTSTART"},
+                "bad.ics:1: the file ends inside BEGIN:VCALENDAR of this line: it seems cut off"},
         BadFile{"ICalendarNotUtf8", "bad.ics",
                 Calendar("BEGIN:VEVENT\nSUMMARY:caf\xe9\nDTSTART;VALUE=DATE:20270105\nEND:VEVENT"),
-                "bad.ics:4: not UTF-8 text"},
+                "bad.ics:4: this line is not UTF-8 text"},
         BadFile{"ICalendarNul", "bad.ics",
                 Calendar(QByteArray("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270105\nSUMMARY:a") + '\0' +
                          "b\nEND:VEVENT"),
-                "bad.ics:5: a NUL byte inside the text"},
+                "bad.ics:5: a NUL byte: this is not a text file"},
         BadFile{"CsvBadDate", "bad.csv",
                 "first,last,name\n2027-01-01,2027-01-02,Ok\n2027-02-30,2027-03-01,Leap\n",
                 "bad.csv:3: first date 2027-02-30 is not a date YYYY-MM-DD"},
@@ -325,6 +291,84 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"UnknownType", "events.txt", "2027-01-01,2027-01-01,A\n",
                 "events.txt: unknown events file type; the name must end in .ics or .csv"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+// What a calendar file holds and cannot show is named, file and line, and the rest is read.
+struct WarnedFile {
+    std::string name;
+    QByteArray contents;
+    QStringList marks;
+    QStringList warnings;  // after "DIRECTORY/"
+};
+
+void PrintTo(const WarnedFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EventFilesWarningTest : public EventFilesTest,
+                              public ::testing::WithParamInterface<WarnedFile> {};
+
+TEST_P(EventFilesWarningTest, ReadTheRestAndNameTheFileAndLine) {
+    const WarnedFile& c = GetParam();
+    const EventMarks read = Read({{"some.ics", c.contents}}, 2027);
+    EXPECT_EQ(read.Error.toStdString(), "");
+    EXPECT_EQ(Described(read.Marks), c.marks);
+    QStringList warnings;
+    for (const QString& warning : c.warnings) {
+        warnings << Path(warning);
+    }
+    EXPECT_EQ(read.Warnings, warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, EventFilesWarningTest,
+    ::testing::Values(
+        WarnedFile{"ValueThatDoesNotParse",
+                   Calendar(kEvent + "BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270101\n"
+                                     "DTEND;VALUE=DATE:2027031\nEND:VEVENT"),
+                   {"2027-01-01..2027-01-01 Fine"},
+                   {"some.ics:9: an event is kept in the file but not shown: its DTEND cannot be "
+                    "read"}},
+        WarnedFile{"EventWithoutStart",
+                   Calendar(kEvent + "BEGIN:VEVENT\nSUMMARY:When?\nEND:VEVENT"),
+                   {"2027-01-01..2027-01-01 Fine"},
+                   {"some.ics:7: the event \"When?\" is kept in the file but not shown: it has no "
+                    "start (DTSTART)"}},
+        WarnedFile{"EndBeforeStart",
+                   Calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270105\nDTEND;VALUE=DATE:20270101\n"
+                            "END:VEVENT"),
+                   {},
+                   {"some.ics:5: an event is kept in the file but not shown: it ends before it "
+                    "starts"}},
+        // Floating, as written: a zone no database knows.
+        WarnedFile{"UnknownZone",
+                   Calendar("BEGIN:VEVENT\nSUMMARY:Far\nDTSTART;TZID=Mars/Olympus:20270101T100000\n"
+                            "END:VEVENT"),
+                   {"2027-01-01..2027-01-01 Far"},
+                   {"some.ics:5: the time zone \"Mars/Olympus\" is not known: its times are shown "
+                    "as local times"}},
+        WarnedFile{"UnknownColour",
+                   Calendar("BEGIN:VEVENT\nSUMMARY:Odd\nDTSTART;VALUE=DATE:20270101\n"
+                            "COLOR:blurple\nEND:VEVENT"),
+                   {"2027-01-01..2027-01-01 Odd"},
+                   {"some.ics: \"Odd\": unknown colour blurple (opaque CSS colours only: a name "
+                    "such as orange, or #rrggbb); a colour of the palette is used"}},
+        WarnedFile{"TextOutsideTheCalendar",
+                   "Subject: holidays\r\n" + Calendar(kEvent),
+                   {"2027-01-01..2027-01-01 Fine"},
+                   {"some.ics:1: text outside BEGIN:VCALENDAR … END:VCALENDAR is kept, not read"}},
+        // Lines libical cannot read are no reason to leave an event out.
+        WarnedFile{"LinesOfNoPropertyAfterAFold",
+                   "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:A long\n  name\nDESCRIPTION:folded\n"
+                   "\ttwice\n over\nthis is no property\nDTSTART;VALUE=DATE:20270101\nEND:VEVENT\n"
+                   "END:VCALENDAR\n",
+                   {"2027-01-01..2027-01-01 A long name"},
+                   {}},
+        WarnedFile{"EmptyValues",
+                   Calendar("BEGIN:VEVENT\nSUMMARY:Empty\nDESCRIPTION:\nLOCATION:\nRRULE:\n"
+                            "DTSTART;VALUE=DATE:20270101\nEND:VEVENT"),
+                   {"2027-01-01..2027-01-01 Empty"},
+                   {}}),
+    [](const ::testing::TestParamInfo<WarnedFile>& info) { return info.param.name; });
 
 TEST_F(EventFilesTest, AFileThatCannotBeReadIsNamed) {
     const EventMarks read =

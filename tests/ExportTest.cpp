@@ -1294,22 +1294,23 @@ TEST_F(ExportEventsTest, AreReadForTheMonthsShownFromAnyFirstMonth) {
     EXPECT_TRUE(run.out.startsWith("2026–2027")) << run.out.left(40).toStdString();
 }
 
-// A file that cannot be read, or a bad line in one, fails before anything is written.
+// A file that cannot be read, a bad line of a CSV file or a text that is no calendar fails
+// before anything is written.
 TEST_F(ExportEventsTest, BadFilesFailWithoutAFile) {
     WriteAll(Path("bad.csv"), "first,last,name,color\n2027-01-01,2027-01-01,A,blurple\n");
-    WriteAll(Path("stray.ics"), "END:VEVENT\nBEGIN:VCALENDAR\nEND:VCALENDAR\n");
-    WriteAll(Path("bad.ics"),
-             "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:2027\nEND:VEVENT\nEND:VCALENDAR\n");
+    WriteAll(Path("notes.ics"), "just some notes\n");
+    WriteAll(Path("cut.ics"), "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:2027\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo.ics")).constData(), 0600), 0);
     const std::vector<std::pair<QString, QString>> cases = {
         {"bad.csv",
          "bad.csv:2: unknown colour blurple (opaque CSS colours only: a name such as orange, or "
          "#rrggbb)"},
-        {"bad.ics",
-         "bad.ics:3: malformed iCalendar (Can't parse as DATE-TIME value in DTSTART property. "
-         "Removing entire property: 2027)"},
-        // libical would say more of this one on stderr.
-        {"stray.ics", "stray.ics:1: outside BEGIN:VCALENDAR ... END:VCALENDAR"},
+        {"notes.ics", "notes.ics:1: there is no BEGIN:VCALENDAR: this is not a calendar file"},
+        {"cut.ics",
+         "cut.ics:1: the file ends inside BEGIN:VCALENDAR of this line: it seems cut off"},
         {"missing.ics", "cannot read missing.ics: No such file or directory"},
+        // Refused at once, not waited on for a writer.
+        {"fifo.ics", "cannot read fifo.ics: it is a FIFO, not a calendar file"},
     };
     const QStringList before = Entries(Path("."));
     for (const auto& [file, message] : cases) {
@@ -1321,6 +1322,25 @@ TEST_F(ExportEventsTest, BadFilesFailWithoutAFile) {
             EXPECT_EQ(Entries(Path(".")), before);
         }
     }
+}
+
+// What a calendar file holds and cannot show is said on stderr; the rest is drawn.
+TEST_F(ExportEventsTest, WarningsAreSaidAndTheRestIsDrawn) {
+    WriteAll(Path("mixed.ics"),
+             "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:2027xx\nSUMMARY:Lost\nEND:VEVENT\n"
+             "BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270310\nSUMMARY:Shown\nDESCRIPTION:\n"
+             "END:VEVENT\nEND:VCALENDAR\n");
+    const Finished run =
+        Export({"--year", "2027", "--events", "mixed.ics", "--legend", "year.svg"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err.toStdString(),
+              "yearcal-export: warning: mixed.ics:3: the event \"Lost\" is kept in the file but "
+              "not shown: its DTSTART cannot be read\n");
+    QFile svg(Path("year.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray drawn = svg.readAll();
+    EXPECT_TRUE(drawn.contains("Shown"));
+    EXPECT_FALSE(drawn.contains("Lost"));
 }
 
 // ---------------------------------------------------------------------------------------

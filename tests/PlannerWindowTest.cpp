@@ -324,8 +324,9 @@ TEST_F(PlannerWindowTest, AFileThatCannotBeReadOpensNothingAndSaysWhere) {
     };
     const Case cases[] = {
         {"broken.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\n",
-         ": line 3: BEGIN:VEVENT has no END."},
-        {"notes.ics", "just some notes\r\n", ": line 1: outside BEGIN:VCALENDAR"},
+         ": line 1: the file ends inside BEGIN:VCALENDAR of this line: it seems cut off."},
+        {"notes.ics", "just some notes\r\n",
+         ": line 1: there is no BEGIN:VCALENDAR: this is not a calendar file."},
     };
     for (const Case& test : cases) {
         QString message;
@@ -349,7 +350,7 @@ TEST_F(PlannerWindowTest, AFailedSaveKeepsTheOldFileAndTheChanges) {
     } cases[] = {
         {"full", [](ScratchFileSystem& disk) { disk.Fill(); }, "No space left on device"},
         {"read-only", [](ScratchFileSystem& disk) { disk.MakeReadOnly(); },
-         "is not writable"},
+         "Read-only file system"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

@@ -1,11 +1,11 @@
 #include "EventFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <array>
 
+#include "CalendarFile.h"
 #include "CsvReader.h"
 #include "ICalendarEvents.h"
 #include "WrittenValues.h"
@@ -112,23 +112,14 @@ FileEvents ReadEventFile(const QString& path, DateSpan shown, const QTimeZone& l
                     .arg(path);
         return {};
     }
-    QFile file(path);
-    // Reading a FIFO or a device could wait or run forever.
-    if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) {
-        error = QStringLiteral("cannot read %1: not a regular file").arg(path);
+    // Only a regular file, read without waiting on a FIFO or device, of a calendar's size.
+    const FileContents file = ReadWholeFile(path);
+    if (!file.Reason.isEmpty()) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.Reason);
         return {};
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return {};
-    }
-    const QByteArray contents = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return {};
-    }
-    FileEvents read = suffix == QLatin1String("ics") ? ReadICalendar(contents, shown, local)
-                                                     : ReadCsvEvents(contents, shown);
+    FileEvents read = suffix == QLatin1String("ics") ? ReadICalendar(file.Contents, shown, local)
+                                                     : ReadCsvEvents(file.Contents, shown);
     if (!read.Error.isEmpty()) {
         error = QStringLiteral("%1:%2: %3").arg(path).arg(read.ErrorLine).arg(read.Error);
     }
@@ -176,7 +167,16 @@ EventMarks ReadEventFiles(const QStringList& paths, DateSpan shown, const QTimeZ
         const FileEvents read = ReadEventFile(path, shown, local, result.Error);
         if (!result.Error.isEmpty()) {
             result.Marks.clear();
+            result.Warnings.clear();
             return result;
+        }
+        for (const CalendarProblem& warning : read.Warnings) {
+            result.Warnings << (warning.Line > 0
+                                    ? QStringLiteral("%1:%2: %3")
+                                          .arg(path)
+                                          .arg(warning.Line)
+                                          .arg(warning.Reason)
+                                    : QStringLiteral("%1: %2").arg(path, warning.Reason));
         }
         for (const FileEvent& event : read.Events) {
             result.Marks.push_back(marker.Mark(event));

@@ -24,6 +24,8 @@ struct EventMarks {
     // Empty when every file was read; otherwise one line naming the file and, for its
     // contents, the line ("holidays.csv:4: ...").
     QString Error;
+    // What the files hold and the marks leave out, a line each, named as errors are.
+    QStringList Warnings;
 };
 EventMarks ReadEventFiles(const QStringList& paths, DateSpan shown, const QTimeZone& local);
 

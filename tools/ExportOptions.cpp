@@ -987,6 +987,7 @@ ParsedArguments Parse(const QStringList& arguments, const QByteArrayList* bytes,
         if (!events.Error.isEmpty()) {
             return Failed(events.Error);
         }
+        parsed.Warnings = std::move(events.Warnings);
         events.Marks.insert(events.Marks.end(), calendar.Marks().begin(), calendar.Marks().end());
         calendar.SetMarks(std::move(events.Marks));
     }

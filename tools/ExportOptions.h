@@ -42,6 +42,8 @@ struct ParsedArguments {
     ExportJob Job;
     // For Action::Error: one line naming the option, the value and what is accepted.
     QString Error;
+    // What the events files hold and the calendar leaves out, a line each.
+    QStringList Warnings;
 };
 
 // The look of the demonstration window's stored calendar, showing the given year.

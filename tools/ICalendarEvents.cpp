@@ -1,46 +1,41 @@
 #include "ICalendarEvents.h"
 
-#include "ICalendarParsing.h"
+#include <QHash>
+
+#include "CalendarDocument.h"
+#include "WrittenValues.h"
 
 FileEvents ReadICalendar(const QByteArray& contents, DateSpan shown, const QTimeZone& local) {
-    const NonFatalErrors nonFatal;
     FileEvents read;
-    const auto failed = [&read](const LineError& error) {
-        read.Error = error.Reason;
-        read.ErrorLine = error.Line;
+    CalendarProblem refusal;
+    const std::optional<CalendarDocument> document = CalendarDocument::Read(contents, refusal);
+    if (!document) {
+        read.Error = refusal.Reason;
+        read.ErrorLine = refusal.Line;
         return read;
-    };
-    ParsedICalendar parsed;
-    std::vector<CalendarEvents> calendars;
-    std::optional<LineError> error;
-    if ((error = ParseICalendar(contents, parsed)) ||
-        (error = Calendars(parsed, ErrorsOf::Events, calendars))) {
-        return failed(*error);
     }
-    for (const CalendarEvents& calendar : calendars) {
-        MovedOccurrences moved;
-        if ((error = Moved(calendar.Calendar, calendar.Events, moved))) {
-            return failed(*error);
+    read.Warnings = document->Warnings();
+    // One warning for each event whose colour is refused, however often it occurs.
+    QHash<quint64, std::optional<TColor>> colors;
+    for (const EventOccurrence& occurrence : document->Occurrences(shown, local, &read.Warnings)) {
+        auto color = colors.constFind(occurrence.Event);
+        if (color == colors.constEnd()) {
+            std::optional<TColor> given;
+            if (!occurrence.Color.isEmpty()) {
+                given = CssColor(occurrence.Color);
+                if (!given) {
+                    const QString named = occurrence.Name.isEmpty()
+                                              ? QStringLiteral("an event")
+                                              : QStringLiteral("\"%1\"").arg(occurrence.Name);
+                    read.Warnings.push_back({0, QStringLiteral("%1: %2; a colour of the palette "
+                                                               "is used")
+                                                    .arg(named, ColorRefused(occurrence.Color))});
+                }
+            }
+            color = colors.insert(occurrence.Event, given);
         }
-        const EventContext context{calendar.Calendar, moved};
-        for (const EventSource& event : calendar.Events) {
-            if (Cancelled(event.Event)) {
-                continue;
-            }
-            FileEvent mark;
-            mark.Name = QString::fromUtf8(icalcomponent_get_summary(event.Event));
-            mark.Details = QString::fromUtf8(icalcomponent_get_description(event.Event));
-            std::vector<ExpandedOccurrence> occurrences;
-            if ((error = EventColor(event, mark.Color)) ||
-                (error = ExpandEvent(event, context, shown, local, occurrences))) {
-                return failed(*error);
-            }
-            for (const ExpandedOccurrence& occurrence : occurrences) {
-                mark.First = occurrence.First;
-                mark.Last = occurrence.Last;
-                read.Events.push_back(mark);
-            }
-        }
+        read.Events.push_back(
+            {occurrence.First, occurrence.Last, occurrence.Name, occurrence.Details, *color});
     }
     return read;
 }

@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
         case ParsedArguments::Action::Export:
             break;
     }
+    // What the events files hold and cannot be shown is said; the rest is drawn.
+    for (const QString& warning : parsed.Warnings) {
+        std::fprintf(stderr, "yearcal-export: warning: %s\n", qPrintable(warning));
+    }
     if (const QString error = WriteExport(calendar, parsed.Job); !error.isEmpty()) {
         Fail(error);
         return kBadInput;
