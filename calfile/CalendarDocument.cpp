@@ -64,21 +64,30 @@ struct EventLine {
     int Line = 0;
 };
 
+// An END closes the component of its name and any left open inside it, as the file's
+// structure is read; one that closes nothing stands at depth -1, neither a property nor a
+// component's end.
 std::vector<EventLine> LinesOf(QByteArrayView bytes, int firstLine) {
     std::vector<EventLine> lines;
-    int depth = 0;
+    std::vector<QByteArray> open;
     for (const ContentLine& line : SplitContentLines(bytes)) {
         EventLine entry;
         entry.Raw = bytes.sliced(line.Begin, line.End - line.Begin);
         entry.Unfolded = Unfolded(entry.Raw);
         entry.Name = NameOf(entry.Unfolded);
         entry.Line = firstLine > 0 ? firstLine + line.Line - 1 : 0;
-        if (entry.Name == "END") {
-            --depth;
-        }
-        entry.Depth = depth;
+        entry.Depth = static_cast<int>(open.size());
         if (entry.Name == "BEGIN") {
-            ++depth;
+            open.push_back(ValueOf(entry.Unfolded).trimmed().toByteArray().toUpper());
+        } else if (entry.Name == "END") {
+            const QByteArray name = ValueOf(entry.Unfolded).trimmed().toByteArray().toUpper();
+            const auto match = std::find(open.rbegin(), open.rend(), name);
+            if (match == open.rend()) {
+                entry.Depth = -1;
+            } else {
+                open.resize(static_cast<size_t>(open.rend() - match) - 1);
+                entry.Depth = static_cast<int>(open.size());
+            }
         }
         lines.push_back(std::move(entry));
     }
@@ -190,8 +199,7 @@ public:
                 Begin(at, value);
                 Collect(unfolded);
             } else if (name == "END") {
-                Collect(unfolded);
-                End(at, value);
+                End(at, value, unfolded);
             } else {
                 if (open_.empty()) {
                     out_.Warnings.push_back(
@@ -260,7 +268,7 @@ private:
         open_.push_back({name, at.Line});
     }
 
-    void End(const ContentLine& at, const QByteArray& name) {
+    void End(const ContentLine& at, const QByteArray& name, const QByteArray& unfolded) {
         // An END closes the component of its name, and any left open inside it.
         const auto match = std::find_if(open_.rbegin(), open_.rend(),
                                         [&](const Open& open) { return open.Name == name; });
@@ -270,6 +278,11 @@ private:
                  QStringLiteral("END:%1 closes no BEGIN and is kept, not read").arg(Text(name))});
             return;
         }
+        // libical reads a zone's lines with every component closed in its place.
+        for (auto inner = open_.rbegin(); inner != match; ++inner) {
+            Collect("END:" + inner->Name);
+        }
+        Collect(unfolded);
         if (match != open_.rbegin()) {
             out_.Warnings.push_back(
                 {at.Line, QStringLiteral("END:%1 also closes BEGIN:%2 of line %3")
@@ -457,8 +470,9 @@ public:
         bool placed = false;
         for (size_t i = 0; i < lines_.size(); ++i) {
             // Properties come before the event's components and its END.
-            if (!placed && i > 0 && lines_[i].Depth <= 1 &&
-                (lines_[i].Name == "BEGIN" || lines_[i].Name == "END")) {
+            if (!placed && i > 0 &&
+                ((lines_[i].Name == "BEGIN" && lines_[i].Depth == 1) ||
+                 (lines_[i].Name == "END" && lines_[i].Depth == 0))) {
                 text += inserted_;
                 placed = true;
             }
@@ -548,7 +562,7 @@ std::optional<CalendarDocument> CalendarDocument::Read(const QByteArray& content
     auto data = std::make_shared<Data>();
     data->LineEnd = LineEndOf(contents);
     for (const QByteArray& zones : structure.ZoneTexts) {
-        data->Zones.push_back(std::make_shared<const CalendarZones>(zones));
+        data->Zones.push_back(CalendarZones::Shared(zones));
     }
     data->Warnings = std::move(structure.Warnings);
     data->Pieces = std::move(structure.Pieces);

@@ -621,6 +621,26 @@ CalendarZones::CalendarZones(const QByteArray& vtimezones)
                     ? nullptr
                     : ParseComponent("BEGIN:VCALENDAR\n" + vtimezones + "END:VCALENDAR\n")) {}
 
+std::shared_ptr<const CalendarZones> CalendarZones::Shared(const QByteArray& vtimezones) {
+    // The few texts read last; a file's zones rarely change between its reads.
+    constexpr size_t kKept = 8;
+    static std::mutex lock;
+    static std::vector<std::pair<QByteArray, std::shared_ptr<const CalendarZones>>> kept;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto found = std::find_if(kept.begin(), kept.end(),
+                                    [&](const auto& entry) { return entry.first == vtimezones; });
+    if (found != kept.end()) {
+        std::rotate(kept.begin(), found, found + 1);
+        return kept.front().second;
+    }
+    auto zones = std::make_shared<const CalendarZones>(vtimezones);
+    kept.insert(kept.begin(), {vtimezones, zones});
+    if (kept.size() > kKept) {
+        kept.pop_back();
+    }
+    return zones;
+}
+
 icaltimezone* CalendarZones::Find(const QByteArray& tzid) const {
     const std::lock_guard<std::mutex> lock(lock_);
     const auto known = found_.constFind(tzid);

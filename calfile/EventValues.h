@@ -45,6 +45,10 @@ class CalendarZones {
 public:
     // `vtimezones`: the VCALENDAR's VTIMEZONEs as text, unfolded lines.
     explicit CalendarZones(const QByteArray& vtimezones);
+    // The zones of that text, shared with the documents read lately that had the same:
+    // libical works out a zone's changes once per zone, which costs more than reading most
+    // files, and a file is read again after every save.
+    static std::shared_ptr<const CalendarZones> Shared(const QByteArray& vtimezones);
     // The zone a TZID names, or nullptr.
     icaltimezone* Find(const QByteArray& tzid) const;
 

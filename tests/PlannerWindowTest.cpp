@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -95,6 +96,23 @@ void Answer(QMessageBox::StandardButton button, QString* text = nullptr) {
             *text = box->text();
         }
         box->button(button)->click();
+    });
+}
+
+// Presses the message box's button of that text, noting the text it showed.
+void AnswerWith(const QString& choice, QString* text = nullptr) {
+    WhenShown<QMessageBox>([choice, text](QMessageBox* box) {
+        if (text != nullptr) {
+            *text = box->text();
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == choice) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << choice.toStdString() << " in " << box->text().toStdString();
+        box->reject();
     });
 }
 
@@ -444,6 +462,101 @@ TEST_F(PlannerWindowTest, DroppingACalendarFileOpensIt) {
     QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(&window, &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+// A file with parts that cannot be shown opens with a bar naming them once, and saving it
+// unchanged writes the bytes read.
+TEST_F(PlannerWindowTest, WhatCannotBeShownIsNamedOnceAndKept) {
+    QByteArray contents = kCalendar;
+    contents.replace("BEGIN:VTODO",
+                     "BEGIN:VEVENT\r\nUID:undated@tests\r\nSUMMARY:Someday\r\n"
+                     "END:VEVENT\r\nBEGIN:VTODO");
+    const QString path = Write("plans.ics", contents);
+    PlannerWindow window;
+    Open(window, path);
+    EXPECT_TRUE(window.WarningsShown());
+    ASSERT_EQ(window.FileWarnings().size(), 1u);
+    EXPECT_EQ(window.FileWarnings()[0].Line, 19);
+    EXPECT_EQ(NamesOn(window, 2027, 3, 10), QStringList{"Trip"});
+    QFile::remove(path);
+    ASSERT_TRUE(window.SaveTo(path));
+    EXPECT_EQ(Read(path), contents);
+
+    ASSERT_TRUE(window.OpenFile(Write("clean.ics", kCalendar)));
+    EXPECT_FALSE(window.WarningsShown());
+}
+
+// Another program's change of the file: taken in when nothing is unsaved, asked about when
+// something is, and never written over unasked.
+TEST_F(PlannerWindowTest, AChangeOnDiskIsReloadedOrAskedAbout) {
+    const QString path = Write("plans.ics", kCalendar);
+    PlannerWindow window;
+    Open(window, path);
+    QByteArray theirs = kCalendar;
+    theirs.replace("SUMMARY:Trip", "SUMMARY:Their trip");
+    Write("plans.ics", theirs);
+    window.CheckFileOnDisk();
+    EXPECT_EQ(NamesOn(window, 2027, 3, 10), QStringList{"Their trip"});
+    EXPECT_FALSE(window.isWindowModified());
+
+    // Now with a change of ours: Save asks; Cancel writes nothing.
+    NameEvent(QStringLiteral("Mine"));
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, At(window, 9, 9));
+    ASSERT_TRUE(Settled([&] { return window.isWindowModified(); }));
+    QByteArray again = theirs;
+    again.replace("SUMMARY:Class", "SUMMARY:Their class");
+    Write("plans.ics", again);
+    QString asked;
+    Answer(QMessageBox::Cancel, &asked);
+    EXPECT_FALSE(window.Save());
+    EXPECT_EQ(asked, QStringLiteral("plans.ics was changed by another program, and this window "
+                                    "has changes that are not saved."));
+    EXPECT_EQ(Read(path), again);
+    EXPECT_TRUE(window.isWindowModified());
+
+    // Keeping mine writes it over theirs, once asked.
+    AnswerWith(QStringLiteral("&Keep Mine and Overwrite"));
+    EXPECT_TRUE(window.Save());
+    EXPECT_TRUE(Read(path).contains("SUMMARY:Mine"));
+    EXPECT_FALSE(Read(path).contains("Their class"));
+
+    // Their next change, with one of ours unsaved, reloaded at their word: ours is gone.
+    NameEvent(QStringLiteral("Lost"));
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, At(window, 10, 10));
+    ASSERT_TRUE(Settled([&] { return window.isWindowModified(); }));
+    Write("plans.ics", theirs);
+    AnswerWith(QStringLiteral("&Reload and Lose Mine"));
+    window.CheckFileOnDisk();
+    EXPECT_EQ(NamesOn(window, 2027, 3, 10), QStringList{"Their trip"});
+    EXPECT_TRUE(NamesOn(window, 2027, 10, 10).isEmpty());
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_EQ(window.Calendar().Year(), 2027);
+}
+
+// Occurrences of one event on one day are each offered, told apart by their times.
+TEST_F(PlannerWindowTest, OccurrencesOnOneDayAreOfferedWithTheirTimes) {
+    PlannerWindow window;
+    Open(window, Write("pills.ics",
+                       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:p\r\n"
+                       "DTSTART:20270105T080000\r\nDURATION:PT30M\r\n"
+                       "RRULE:FREQ=HOURLY;INTERVAL=12;COUNT=2\r\nSUMMARY:Pill\r\n"
+                       "END:VEVENT\r\nEND:VCALENDAR\r\n"));
+    const std::vector<EventOccurrence> events = window.EventsOn(QDate(2027, 1, 5));
+    ASSERT_EQ(events.size(), 2u);
+    const QLocale locale;
+    const QString evening = QStringLiteral("Pill (%1–%2)")
+                                .arg(locale.toString(QTime(20, 0), QLocale::ShortFormat),
+                                     locale.toString(QTime(20, 30), QLocale::ShortFormat));
+    WhenShown<QMenu>([evening](QMenu* menu) {
+        QStringList titles;
+        for (QAction* action : menu->actions()) {
+            titles << action->text();
+        }
+        EXPECT_TRUE(titles.contains(evening)) << titles.join(" | ").toStdString();
+        menu->close();
+    });
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, At(window, 1, 5));
+    ASSERT_TRUE(Settled([] { return true; }));
 }
 
 }  // namespace
