@@ -230,12 +230,22 @@ private:
         int Line = 0;
     };
 
+    // Whether the components open are a zone and its parts: only those are read for zones,
+    // so that libical never meets other components (or their ENDs) there.
+    bool ZoneParts(size_t count) const {
+        return std::all_of(open_.begin() + 1, open_.begin() + static_cast<std::ptrdiff_t>(count),
+                           [](const Open& open) {
+                               return open.Name == "VTIMEZONE" || open.Name == "STANDARD" ||
+                                      open.Name == "DAYLIGHT";
+                           });
+    }
+
     // Directly inside a VCALENDAR: where its events and zones stand.
     bool InCalendar() const { return open_.size() == 1 && calendar_ >= 0; }
 
     // The lines of a VTIMEZONE are read again for the calendar's zones.
     void Collect(const QByteArray& unfolded) {
-        if (inZone_) {
+        if (inZone_ && ZoneParts(open_.size())) {
             out_.ZoneTexts.back() += unfolded + '\n';
         }
     }
@@ -279,10 +289,15 @@ private:
             return;
         }
         // libical reads a zone's lines with every component closed in its place.
-        for (auto inner = open_.rbegin(); inner != match; ++inner) {
-            Collect("END:" + inner->Name);
+        const size_t closed = static_cast<size_t>(open_.rend() - match) - 1;
+        for (size_t inner = open_.size() - 1; inZone_ && inner > closed; --inner) {
+            if (ZoneParts(inner + 1)) {
+                out_.ZoneTexts.back() += "END:" + open_[inner].Name + '\n';
+            }
         }
-        Collect(unfolded);
+        if (inZone_ && closed >= 1 && ZoneParts(closed + 1)) {
+            out_.ZoneTexts.back() += unfolded + '\n';
+        }
         if (match != open_.rbegin()) {
             out_.Warnings.push_back(
                 {at.Line, QStringLiteral("END:%1 also closes BEGIN:%2 of line %3")

@@ -87,15 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     Check(SavedTwice(*document) == text, "a file saved unchanged is other bytes");
 
-    const DateSpan year2027 = DateSpan::OfYear(2027);
-    CalendarDocument added = *document;
+    // One change an input, chosen by its first byte.
     const EventFields fields{QStringLiteral("Fuzz, name; \\ new"), QStringLiteral("line\nline"),
                              QStringLiteral("teal")};
-    const quint64 place = added.Add(QDate(2027, 3, 1), QDate(2027, 3, 2), fields);
-    Check(place != 0, "an event cannot be added");
-    Check(OnlyInserted(text, SavedTwice(added)), "adding changed the file's bytes");
-    Check(Shows(added, year2027, place, fields.Name), "the event added does not show");
-
+    const int change = choice % 4;
+    if (change == 0) {
+        CalendarDocument added = *document;
+        const quint64 place = added.Add(QDate(2027, 3, 1), QDate(2027, 3, 2), fields);
+        Check(place != 0, "an event cannot be added");
+        Check(OnlyInserted(text, SavedTwice(added)), "adding changed the file's bytes");
+        Check(Shows(added, DateSpan::OfYear(2027), place, fields.Name),
+              "the event added does not show");
+        return 0;
+    }
     // Mostly a year of today; one input in eight a year anywhere from 1 to 9999, which costs
     // more (a zone's changes are worked out up to the year shown).
     const DateSpan shown =
@@ -106,25 +110,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (occurrences.empty()) {
         return 0;
     }
-    const EventOccurrence& chosen = occurrences[static_cast<size_t>(choice) % occurrences.size()];
-
-    CalendarDocument deleted = *document;
-    Check(deleted.Delete(chosen, EditScope::Series), "an event shown cannot be deleted");
-    SavedTwice(deleted);
-    Check(!Shows(deleted, shown, chosen.Event), "the event deleted still shows");
-
-    CalendarDocument edited = *document;
-    const EditScope scope = choice % 2 == 0 ? EditScope::Series : EditScope::Occurrence;
-    Check(edited.Edit(chosen, fields, scope), "an occurrence shown cannot be edited");
-    SavedTwice(edited);
-
-    CalendarDocument once = *document;
-    if (once.Delete(chosen, EditScope::Occurrence) && chosen.Recurring &&
-        once.EventCount() == document->EventCount()) {
+    const EventOccurrence& chosen =
+        occurrences[static_cast<size_t>(choice / 4) % occurrences.size()];
+    CalendarDocument changed = *document;
+    if (change == 1) {
+        Check(changed.Delete(chosen, EditScope::Series), "an event shown cannot be deleted");
+        SavedTwice(changed);
+        Check(!Shows(changed, shown, chosen.Event), "the event deleted still shows");
+    } else if (change == 2) {
+        const EditScope scope = choice % 8 < 4 ? EditScope::Series : EditScope::Occurrence;
+        Check(changed.Edit(chosen, fields, scope), "an occurrence shown cannot be edited");
+        SavedTwice(changed);
+        Check(scope == EditScope::Occurrence || Shows(changed, shown, chosen.Event, fields.Name),
+              "the event edited does not show its new name");
+    } else if (changed.Delete(chosen, EditScope::Occurrence) && chosen.Recurring &&
+               changed.EventCount() == document->EventCount()) {
         // An EXDATE put in, nothing taken out.
-        Check(OnlyInserted(text, SavedTwice(once)), "deleting one occurrence changed other bytes");
+        Check(OnlyInserted(text, SavedTwice(changed)),
+              "deleting one occurrence changed other bytes");
     } else {
-        SavedTwice(once);
+        SavedTwice(changed);
     }
     return 0;
 }
