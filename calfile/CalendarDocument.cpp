@@ -124,6 +124,13 @@ QByteArray EscapedText(const QString& value) {
     return text;
 }
 
+bool IsShownProperty(const QByteArray& name) {
+    static const QByteArray kShown[] = {"DTSTART", "DTEND",       "DURATION", "RRULE",
+                                        "RDATE",   "EXDATE",      "SUMMARY",  "DESCRIPTION",
+                                        "COLOR",   "UID",         "STATUS",   "RECURRENCE-ID"};
+    return std::find(std::begin(kShown), std::end(kShown), name) != std::end(kShown);
+}
+
 // Makes an event's text into an Event: libical reads its values.
 EventPtr MakeEvent(quint64 place, int calendar, QByteArray source, qsizetype begin, qsizetype end,
                    int line, const std::shared_ptr<const CalendarZones>& zones) {
@@ -134,12 +141,12 @@ EventPtr MakeEvent(quint64 place, int calendar, QByteArray source, qsizetype beg
     event->Begin = begin;
     event->End = end;
     event->Line = line;
-    // libical reads the event's own properties; its components (alarms) show nothing.
+    // libical reads the properties the calendar shows; the rest (attendees, alarms, X-
+    // properties) is text to keep, and parsing it would only cost time.
     QByteArray text = "BEGIN:VEVENT\n";
     std::vector<PropertyLine> properties;
     for (const EventLine& entry : LinesOf(event->Bytes(), line)) {
-        if (entry.Depth != 1 || entry.Name == "BEGIN" || entry.Name == "END" ||
-            entry.Unfolded.trimmed().isEmpty()) {
+        if (entry.Depth != 1 || !IsShownProperty(entry.Name)) {
             continue;
         }
         text += entry.Unfolded + '\n';

@@ -192,9 +192,12 @@ public:
         values_.Recurs =
             First(ICAL_RRULE_PROPERTY) != nullptr || First(ICAL_RDATE_PROPERTY) != nullptr;
         // A value libical cannot read is dropped from its tree: the line is still there.
-        for (const char* name :
-             {"DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE", "RECURRENCE-ID"}) {
-            const icalproperty_kind kind = icalproperty_string_to_kind(name);
+        static const std::pair<const char*, icalproperty_kind> kTimes[] = {
+            {"DTSTART", ICAL_DTSTART_PROPERTY}, {"DTEND", ICAL_DTEND_PROPERTY},
+            {"DURATION", ICAL_DURATION_PROPERTY}, {"RRULE", ICAL_RRULE_PROPERTY},
+            {"RDATE", ICAL_RDATE_PROPERTY}, {"EXDATE", ICAL_EXDATE_PROPERTY},
+            {"RECURRENCE-ID", ICAL_RECURRENCEID_PROPERTY}};
+        for (const auto& [name, kind] : kTimes) {
             if (Written(name) > icalcomponent_count_properties(event_, kind)) {
                 Unshown(name, QStringLiteral("its %1 cannot be read").arg(QLatin1String(name)));
                 return;
