@@ -125,9 +125,9 @@ QByteArray EscapedText(const QString& value) {
 }
 
 bool IsShownProperty(const QByteArray& name) {
-    static const QByteArray kShown[] = {"DTSTART", "DTEND",       "DURATION", "RRULE",
-                                        "RDATE",   "EXDATE",      "SUMMARY",  "DESCRIPTION",
-                                        "COLOR",   "UID",         "STATUS",   "RECURRENCE-ID"};
+    static const QByteArray kShown[] = {"DTSTART", "DTEND",  "DURATION", "RRULE",
+                                        "RDATE",   "EXDATE", "SUMMARY",  "DESCRIPTION",
+                                        "COLOR",   "UID",    "STATUS",   "RECURRENCE-ID"};
     return std::find(std::begin(kShown), std::end(kShown), name) != std::end(kShown);
 }
 
@@ -412,6 +412,25 @@ QByteArray LineEndIn(QByteArrayView raw, const QByteArray& fallback) {
     return fallback;
 }
 
+// A line's name and parameters with the colon before the value. A line with no colon
+// outside quotes has no value to replace: it keeps its name alone.
+QByteArray HeadOf(const QByteArray& unfolded) {
+    bool quoted = false;
+    qsizetype name = -1;
+    for (qsizetype i = 0; i < unfolded.size(); ++i) {
+        const char c = unfolded[i];
+        if (name < 0 && (c == ';' || c == ':')) {
+            name = i;
+        }
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ':' && !quoted) {
+            return unfolded.left(i + 1);
+        }
+    }
+    return unfolded.left(name < 0 ? unfolded.size() : name) + ':';
+}
+
 // Edits of an event's text, line by line: the lines not set stay as they are.
 class EventEditor {
 public:
@@ -438,8 +457,7 @@ public:
                 raw_[i].clear();
                 continue;
             }
-            const QByteArray& unfolded = lines_[i].Unfolded;
-            raw_[i] = Folded(unfolded.left(ValueStart(unfolded)) + EscapedText(value),
+            raw_[i] = Folded(HeadOf(lines_[i].Unfolded) + EscapedText(value),
                              LineEndIn(lines_[i].Raw, lineEnd_));
             set = true;
         }
@@ -464,9 +482,8 @@ public:
     void SetValue(const QByteArray& name, const QByteArray& value) {
         for (size_t i = 0; i < lines_.size(); ++i) {
             if (Own(i, name)) {
-                const QByteArray& unfolded = lines_[i].Unfolded;
-                raw_[i] = Folded(unfolded.left(ValueStart(unfolded)) + value,
-                                 LineEndIn(lines_[i].Raw, lineEnd_));
+                raw_[i] =
+                    Folded(HeadOf(lines_[i].Unfolded) + value, LineEndIn(lines_[i].Raw, lineEnd_));
                 return;
             }
         }
@@ -763,7 +780,9 @@ std::optional<ExpandedOccurrence> OccurrenceOf(const Event& event, const std::ve
         }
     }
     std::vector<ExpandedOccurrence> expanded;
-    ExpandEvent(event.Values, MovedFrom(event, moved), {occurrence.First, occurrence.Last},
+    // Its first day is enough to find it: walking on to its last day (years later, for a
+    // long one) would only cost time.
+    ExpandEvent(event.Values, MovedFrom(event, moved), {occurrence.First, occurrence.First},
                 QTimeZone::utc(), expanded);
     for (const ExpandedOccurrence& candidate : expanded) {
         if (RecurrenceKey(event, candidate.Start) == occurrence.RecurrenceId) {
