@@ -22,7 +22,9 @@ void Settle() {
 // Reading a calendar of a thousand events takes as long as starting Qt and making the
 // window, so the file the command line most likely names (its last argument) is read on a
 // thread of its own from the start; the command line, once read, decides whether that file
-// is the one to open.
+// is the one to open. That thread starts before the application object exists, so the
+// reading makes no QObject (it reads through the system's calls, not QFile): Qt takes the
+// thread that makes the first QObject for its main thread.
 std::future<OpenedFile> ReadAhead(int argc, char** argv, QString& path) {
     if (argc < 2 || argv[argc - 1][0] == '-') {
         return {};
