@@ -796,6 +796,13 @@ EventPtr Remade(const Event& event, const QByteArray& text) {
     return MakeEvent(event.Place, event.Calendar, text, 0, text.size(), 0, event.Values.Zones);
 }
 
+// The event with the fields set; their lines keep their parameters (LANGUAGE, say).
+EventPtr WithFields(const Event& event, const EventFields& fields, const QByteArray& lineEnd) {
+    EventEditor editor(event, lineEnd);
+    SetFields(editor, fields);
+    return Remade(event, editor.Text());
+}
+
 // The event with an EXDATE that leaves out its occurrence starting then.
 EventPtr WithExdate(const Event& event, const icaltimetype& start, const QByteArray& lineEnd) {
     EventEditor editor(event, lineEnd);
@@ -853,9 +860,7 @@ bool CalendarDocument::Edit(const EventOccurrence& occurrence, const EventFields
     const auto withFields = [&](size_t index) {
         const Event& event = *pieces[index].Event;
         if (!HasFields(event, fields)) {
-            EventEditor editor(event, data->LineEnd);
-            SetFields(editor, fields);
-            pieces[index].Event = Remade(event, editor.Text());
+            pieces[index].Event = WithFields(event, fields, data->LineEnd);
         }
     };
     if (scope == EditScope::Series) {
@@ -879,12 +884,9 @@ bool CalendarDocument::Edit(const EventOccurrence& occurrence, const EventFields
         QByteArray text = NewOverride(*keep, *dates, data->LineEnd);
         Piece piece;
         piece.Calendar = chosen.Calendar;
-        piece.Event = MakeEvent(data->NextPlace++, chosen.Calendar, text, 0, text.size(), 0,
-                                chosen.Values.Zones);
-        EventEditor editor(*piece.Event, data->LineEnd);
-        SetFields(editor, fields);
-        text = editor.Text();
-        piece.Event = Remade(*piece.Event, text);
+        const EventPtr instance = MakeEvent(data->NextPlace++, chosen.Calendar, text, 0,
+                                            text.size(), 0, chosen.Values.Zones);
+        piece.Event = WithFields(*instance, fields, data->LineEnd);
         // Next to the series' other events.
         const size_t after = SeriesOf(pieces, *keep).back() + 1;
         pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(after), std::move(piece));

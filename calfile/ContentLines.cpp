@@ -63,7 +63,9 @@ QByteArray NameOf(QByteArrayView unfolded) {
     while (end < unfolded.size() && unfolded[end] != ';' && unfolded[end] != ':') {
         ++end;
     }
-    return unfolded.first(end).trimmed().toByteArray().toUpper();
+    // Names are letters, digits and dashes: a line that starts with a space or a control
+    // character names nothing known.
+    return unfolded.first(end).toByteArray().toUpper();
 }
 
 qsizetype ValueStart(QByteArrayView unfolded) {

@@ -659,6 +659,21 @@ INSTANTIATE_TEST_SUITE_P(
                }}),
     [](const ::testing::TestParamInfo<Change>& info) { return info.param.name; });
 
+// A line whose name starts with a control character names nothing: a new name is a line of
+// its own, and it shows.
+TEST(CalendarDocumentTest, ANewNameShowsWhateverTheOldLinesHeld) {
+    const QByteArray text = Calendar({"BEGIN:VEVENT", "UID:b", "DTSTART;VALUE=DATE:20270102",
+                                      "\vSUMMARY:Vertical tab", "SUMMARY", "END:VEVENT"});
+    CalendarDocument document = ReadOrFail(text);
+    const std::vector<EventOccurrence> shown =
+        document.Occurrences(DateSpan::OfYear(2027), kBerlin);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(document.Edit(shown[0], {"Renamed", "", ""}, EditScope::Series));
+    EXPECT_EQ(Described(document), QStringList({"2027-01-02..2027-01-02 Renamed []"}));
+    EXPECT_EQ(document.ToICalendar().toStdString(),
+              Replaced(text, "SUMMARY", "SUMMARY:Renamed\r\n").toStdString());
+}
+
 TEST(CalendarDocumentTest, AddWritesTheOriginalBytesAndOneComponent) {
     const QByteArray lf = "BEGIN:VCALENDAR\nVERSION:2.0\nEND:VCALENDAR";
     CalendarDocument document = ReadOrFail(lf);
