@@ -657,15 +657,21 @@ std::vector<EventOccurrence> CalendarDocument::Occurrences(
                 *piece.Event->Values.RecurrenceId);
         }
     }
+    ExpansionBudget budget;
+    int left = 0;
     for (const Piece& piece : data_->Pieces) {
         if (!piece.Event) {
             continue;
         }
         const Event& event = *piece.Event;
+        if (budget.Steps < 0 || budget.Shown < 0) {
+            left += event.Values.Unshown.isEmpty() ? 1 : 0;
+            continue;
+        }
         std::vector<ExpandedOccurrence> expanded;
         if (const std::optional<CalendarProblem> problem = ExpandEvent(
                 event.Values, MovedFrom(event, moved[static_cast<size_t>(event.Calendar)]), shown,
-                local, expanded);
+                local, expanded, &budget);
             problem && skipped != nullptr) {
             skipped->push_back({event.Line, QStringLiteral("%1 is shown only in part: %2")
                                                 .arg(EventName(event), problem->Reason)});
@@ -695,6 +701,12 @@ std::vector<EventOccurrence> CalendarDocument::Occurrences(
                                      a.Start < b.Start);
                          });
         std::move(own.begin(), own.end(), std::back_inserter(occurrences));
+    }
+    if (left > 0 && skipped != nullptr) {
+        skipped->push_back({0, QStringLiteral("%1 more events are not shown: the file's events "
+                                              "take more work for the days shown than a "
+                                              "calendar takes")
+                                   .arg(left)});
     }
     return occurrences;
 }

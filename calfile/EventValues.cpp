@@ -14,6 +14,9 @@ namespace {
 // 1970, say) gives up rather than work for seconds: libical takes about a microsecond a
 // step.
 constexpr int kMostRuleSteps = 200'000;
+// An event with more occurrences than this touching the days shown (every minute, say)
+// shows these and gives up: the calendar shows days, not minutes.
+constexpr size_t kMostShownOccurrences = 20'000;
 // libical expands no rule past this year.
 constexpr int kLastExpandedYear = 2582;
 // The Gregorian calendar repeats itself, weekdays included, every 400 years.
@@ -43,9 +46,53 @@ icaldurationtype Seconds(qint64 seconds) {
     return duration;
 }
 
+// The seconds a time's fields name, read as UTC: how floating times compare.
+qint64 WallSeconds(icaltimetype time) {
+    time.zone = nullptr;
+    return static_cast<qint64>(icaltime_as_timet(time));
+}
+
+// A year from 2010 to 2037 with the same calendar: leap or not, starting on the same
+// weekday. Its dates fall on the same weekdays, so a zone's yearly rules give the same
+// changes on them.
+int YearLike(int year) {
+    const QDate first(year, 1, 1);
+    for (int alike = 2010; alike <= 2037; ++alike) {
+        if (QDate::isLeapYear(alike) == QDate::isLeapYear(year) &&
+            QDate(alike, 1, 1).dayOfWeek() == first.dayOfWeek()) {
+            return alike;
+        }
+    }
+    return 2027;
+}
+
+// The time's seconds since 1970 in absolute time. libical works out a zone's changes up to
+// 2037 only, and for a later time again at every call, at milliseconds each: a later time
+// takes the offset its zone has at the same date and hour of a year alike before 2038.
 qint64 AbsoluteSeconds(const icaltimetype& time) {
-    return static_cast<qint64>(
-        icaltime_as_timet_with_zone(time, time.zone != nullptr ? time.zone : nullptr));
+    if (time.zone == nullptr || time.is_date) {
+        return WallSeconds(time);
+    }
+    if (time.year <= 2037) {
+        return static_cast<qint64>(icaltime_as_timet_with_zone(time, time.zone));
+    }
+    icaltimetype alike = time;
+    alike.year = YearLike(time.year);
+    const qint64 offset =
+        WallSeconds(alike) - static_cast<qint64>(icaltime_as_timet_with_zone(alike, time.zone));
+    return WallSeconds(time) - offset;
+}
+
+// Whether `time` comes after `limit` (an UNTIL): by date where either is a date, in
+// absolute time where both have a zone (UTC is one), else by their fields.
+bool After(const icaltimetype& time, const icaltimetype& limit) {
+    if (time.is_date || limit.is_date) {
+        return DateOf(time) > DateOf(limit);
+    }
+    if (time.zone != nullptr && limit.zone != nullptr) {
+        return AbsoluteSeconds(time) > AbsoluteSeconds(limit);
+    }
+    return WallSeconds(time) > WallSeconds(limit);
 }
 
 qint64 TotalSeconds(const icaldurationtype& duration) {
@@ -193,9 +240,12 @@ public:
             First(ICAL_RRULE_PROPERTY) != nullptr || First(ICAL_RDATE_PROPERTY) != nullptr;
         // A value libical cannot read is dropped from its tree: the line is still there.
         static const std::pair<const char*, icalproperty_kind> kTimes[] = {
-            {"DTSTART", ICAL_DTSTART_PROPERTY}, {"DTEND", ICAL_DTEND_PROPERTY},
-            {"DURATION", ICAL_DURATION_PROPERTY}, {"RRULE", ICAL_RRULE_PROPERTY},
-            {"RDATE", ICAL_RDATE_PROPERTY}, {"EXDATE", ICAL_EXDATE_PROPERTY},
+            {"DTSTART", ICAL_DTSTART_PROPERTY},
+            {"DTEND", ICAL_DTEND_PROPERTY},
+            {"DURATION", ICAL_DURATION_PROPERTY},
+            {"RRULE", ICAL_RRULE_PROPERTY},
+            {"RDATE", ICAL_RDATE_PROPERTY},
+            {"EXDATE", ICAL_EXDATE_PROPERTY},
             {"RECURRENCE-ID", ICAL_RECURRENCEID_PROPERTY}};
         for (const auto& [name, kind] : kTimes) {
             if (Written(name) > icalcomponent_count_properties(event_, kind)) {
@@ -382,8 +432,9 @@ private:
 // One event's occurrences touching the days shown.
 class Expander {
 public:
-    Expander(const EventValues& event, const std::vector<icaltimetype>& moved, DateSpan shown)
-        : event_(event), shown_(shown) {
+    Expander(const EventValues& event, const std::vector<icaltimetype>& moved, DateSpan shown,
+             ExpansionBudget& budget)
+        : event_(event), shown_(shown), budget_(budget) {
         excluded_ = event.Excluded;
         excluded_.insert(excluded_.end(), moved.begin(), moved.end());
         // Occurrences starting a day after the last day shown touch the days shown in no
@@ -424,6 +475,12 @@ private:
 
     void Add(const icaltimetype& start, std::vector<ExpandedOccurrence>& all,
              std::optional<icaltimetype> end = std::nullopt) {
+        if (--budget_.Shown < 0) {
+            GiveUp(
+                QStringLiteral("the file's events have more occurrences on the days shown "
+                               "than a calendar shows"));
+            return;
+        }
         if (std::none_of(excluded_.begin(), excluded_.end(),
                          [&](const icaltimetype& time) { return SameOccurrence(start, time); })) {
             all.push_back({{}, {}, start, end.value_or(EndOf(start))});
@@ -437,19 +494,23 @@ private:
     }
 
     // The rule's occurrences from `from` to `to` (dates, both included), walked from
-    // `anchor` as DTSTART and moved on by `shift` years; UNTIL is checked here, against
-    // the occurrences where they really fall.
-    void Walk(icalrecurrencetype rule, const icaltimetype& anchor, QDate from, QDate to, int shift,
-              const icaltimetype* until, std::vector<ExpandedOccurrence>& all) {
-        if (!Affordable(rule, anchor, to)) {
+    // `anchor` as DTSTART and moved on by `shift` years; UNTIL (taken out of the rule) is
+    // checked here, against the occurrences where they really fall.
+    void Walk(icalrecurrencetype rule, icaltimetype anchor, QDate from, QDate to, int shift,
+              const std::optional<icaltimetype>& until, std::vector<ExpandedOccurrence>& all) {
+        if (!Affordable(rule, anchor, until ? std::min(to, DateOf(*until).addDays(1)) : to)) {
             return;
         }
+        // libical repeats a rule in the wall-clock time of DTSTART's zone; given the zone it
+        // would also convert every step, which past 2037 costs milliseconds each.
+        const icaltimezone* zone = anchor.zone;
+        anchor.zone = nullptr;
         const IteratorPtr iterator(icalrecur_iterator_new(rule, anchor));
         if (!iterator) {
             GiveUp(QStringLiteral("libical cannot expand its repeat rule (RRULE)"));
             return;
         }
-        for (int step = 0;; ++step) {
+        for (int step = 0; budget_.Shown >= 0; ++step) {
             const icaltimetype next = icalrecur_iterator_next(iterator.get());
             if (icaltime_is_null_time(next) || DateOf(next) > to) {
                 return;
@@ -458,11 +519,23 @@ private:
                 TooManySteps();
                 return;
             }
-            const icaltimetype start = ShiftedYears(next, shift);
-            if (until != nullptr && icaltime_compare(start, *until) > 0) {
+            if (--budget_.Steps < 0) {
+                GiveUp(QStringLiteral("the file's repeat rules together take more steps "
+                                      "before %1 ends than a calendar takes")
+                           .arg(shown_.Last.year()));
+                return;
+            }
+            icaltimetype start = ShiftedYears(next, shift);
+            start.zone = zone;
+            if (until && After(start, *until)) {
                 return;
             }
             if (DateOf(next) >= from) {
+                if (all.size() >= kMostShownOccurrences) {
+                    GiveUp(QStringLiteral("more than %1 of its occurrences touch the days shown")
+                               .arg(kMostShownOccurrences));
+                    return;
+                }
                 Add(start, all);
             }
         }
@@ -524,10 +597,15 @@ private:
     void Repeat(const RepeatRule& repeat, std::vector<ExpandedOccurrence>& all) {
         icalrecurrencetype rule = repeat.Rule;
         rule.rscale = repeat.Scale.isEmpty() ? nullptr : const_cast<char*>(repeat.Scale.data());
+        std::optional<icaltimetype> until;
+        if (!icaltime_is_null_time(rule.until)) {
+            until = rule.until;
+            rule.until = icaltime_null_time();
+        }
         const icaltimetype start = event_.Start;
         const QDate lastExpanded(kLastExpandedYear, 12, 31);
         if (before_ <= lastExpanded && DateOf(start) <= lastExpanded) {
-            Walk(rule, start, before_, std::min(after_, lastExpanded), 0, nullptr, all);
+            Walk(rule, start, before_, std::min(after_, lastExpanded), 0, until, all);
         }
         if (after_ <= lastExpanded) {
             return;
@@ -556,18 +634,14 @@ private:
                        .arg(kLastExpandedYear));
             return;
         }
-        std::optional<icaltimetype> until;
-        if (!icaltime_is_null_time(rule.until)) {
-            until = rule.until;
-            rule.until = icaltime_null_time();
-        }
         const int shift = back + anchorBack;
         Walk(rule, ShiftedYears(start, -anchorBack), from.addYears(-shift), after_.addYears(-shift),
-             shift, until ? &*until : nullptr, all);
+             shift, until, all);
     }
 
     const EventValues& event_;
     DateSpan shown_;
+    ExpansionBudget& budget_;
     std::vector<icaltimetype> excluded_;
     QDate after_;
     QDate before_;
@@ -683,12 +757,15 @@ EventValues ReadEventValues(icalcomponent* event, const std::vector<PropertyLine
 std::optional<CalendarProblem> ExpandEvent(const EventValues& event,
                                            const std::vector<icaltimetype>& moved, DateSpan shown,
                                            const QTimeZone& local,
-                                           std::vector<ExpandedOccurrence>& occurrences) {
+                                           std::vector<ExpandedOccurrence>& occurrences,
+                                           ExpansionBudget* budget) {
     if (event.Cancelled || !event.Unshown.isEmpty()) {
         return std::nullopt;
     }
+    ExpansionBudget own;
     std::vector<ExpandedOccurrence> all;
-    std::optional<CalendarProblem> problem = Expander(event, moved, shown).Expand(all);
+    std::optional<CalendarProblem> problem =
+        Expander(event, moved, shown, budget != nullptr ? *budget : own).Expand(all);
     // A start named twice (DTSTART again as an RDATE) is one occurrence.
     std::set<std::tuple<int, int, int, int, int, int, int, const void*>> starts;
     for (ExpandedOccurrence& occurrence : all) {
@@ -707,10 +784,7 @@ std::optional<CalendarProblem> ExpandEvent(const EventValues& event,
 }
 
 bool SameOccurrence(const icaltimetype& a, const icaltimetype& b) {
-    if (a.is_date || b.is_date) {
-        return DateOf(a) == DateOf(b);
-    }
-    return icaltime_compare(a, b) == 0;
+    return !After(a, b) && !After(b, a);
 }
 
 QDateTime LocalTime(const icaltimetype& time, const QTimeZone& local) {

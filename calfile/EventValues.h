@@ -123,14 +123,26 @@ struct ExpandedOccurrence {
     icaltimetype End{};
 };
 
+// The work the events of one file may take together for the days shown: however many
+// events a file holds, showing a year ends in seconds.
+struct ExpansionBudget {
+    // Steps of libical's rule iterators, a microsecond or two each.
+    qint64 Steps = 3'000'000;
+    // Occurrences touching the days shown.
+    qint64 Shown = 300'000;
+};
+
 // The event's occurrences touching the days shown, each start once, in the order DTSTART,
 // RRULEs, RDATEs, less its EXDATEs and the starts in `moved` (occurrences another event of
 // its series replaces). A cancelled or unshown event has none. A rule that takes too many
-// steps before the days shown end gives up: the problem says so, and what was found stays.
+// steps before the days shown end, or an event or file with too many occurrences on them,
+// gives up: the problem says so, and what was found stays. `budget`, where given, is what
+// is left for the file's events, and what this one takes is taken from it.
 std::optional<CalendarProblem> ExpandEvent(const EventValues& event,
                                            const std::vector<icaltimetype>& moved, DateSpan shown,
                                            const QTimeZone& local,
-                                           std::vector<ExpandedOccurrence>& occurrences);
+                                           std::vector<ExpandedOccurrence>& occurrences,
+                                           ExpansionBudget* budget = nullptr);
 
 // Whether two starts name the same occurrence: the same day where either is a date.
 bool SameOccurrence(const icaltimetype& a, const icaltimetype& b);

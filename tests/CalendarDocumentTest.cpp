@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CalendarDocument.h"
+#include "EventValues.h"
 
 // Texts in failure messages as text.
 QT_BEGIN_NAMESPACE
@@ -468,6 +469,31 @@ TEST(CalendarDocumentTest, RulesThatNeverOrRarelyMatchEndAtOnce) {
     EXPECT_EQ(reasons,
               QStringList({"the event \"Never\" " + tooMany, "the event \"Rarely\" " + tooMany,
                            "the event \"Tick\" " + tooMany}));
+}
+
+// The work of one file's events together is bounded too: what one event takes is taken from
+// what is left for the others, and an event that finds none left gives up.
+TEST(CalendarDocumentTest, TheEventsOfAFileShareOneBudget) {
+    const NonFatalErrors nonFatal;
+    const ComponentPtr daily =
+        ParseComponent("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20270101\nRRULE:FREQ=DAILY\nEND:VEVENT\n");
+    ASSERT_TRUE(daily);
+    const EventValues values =
+        ReadEventValues(daily.get(), {}, 1, CalendarZones::Shared(QByteArray()));
+    ASSERT_TRUE(values.Unshown.isEmpty());
+    for (const bool steps : {true, false}) {
+        ExpansionBudget budget;
+        (steps ? budget.Steps : budget.Shown) = 10;
+        std::vector<ExpandedOccurrence> occurrences;
+        const std::optional<CalendarProblem> problem =
+            ExpandEvent(values, {}, DateSpan::OfYear(2027), QTimeZone::utc(), occurrences, &budget);
+        ASSERT_TRUE(problem) << steps;
+        EXPECT_TRUE(problem->Reason.startsWith(steps ? "the file's repeat rules together take"
+                                                     : "the file's events have more occurrences"))
+            << problem->Reason.toStdString();
+        EXPECT_LE(occurrences.size(), 11u);
+        EXPECT_GE(occurrences.size(), 9u);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
