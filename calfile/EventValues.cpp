@@ -36,14 +36,37 @@ icaltimetype ShiftedYears(icaltimetype time, int years) {
     return time;
 }
 
-// A span of time of any length, as libical adds it.
-icaldurationtype Seconds(qint64 seconds) {
-    icaldurationtype duration = icaldurationtype_null_duration();
-    duration.is_neg = seconds < 0 ? 1 : 0;
-    seconds = std::abs(seconds);
-    duration.days = static_cast<unsigned int>(seconds / 86400);
-    duration.seconds = static_cast<unsigned int>(seconds % 86400);
-    return duration;
+// The time moved on by whole days and seconds of its own clock. QDate and QDateTime do it
+// at once; libical's icaltime_add walks the months one by one, which for an event of
+// centuries takes milliseconds at every occurrence.
+icaltimetype Plus(icaltimetype time, qint64 days, qint64 seconds) {
+    if (time.is_date) {
+        const QDate date = DateOf(time).addDays(days);
+        time.year = date.year();
+        time.month = date.month();
+        time.day = date.day();
+        return time;
+    }
+    const QDateTime moved =
+        QDateTime(DateOf(time), QTime(time.hour, time.minute, std::min(time.second, 59)),
+                  QTimeZone::utc())
+            .addDays(days)
+            .addSecs(seconds);
+    time.year = moved.date().year();
+    time.month = moved.date().month();
+    time.day = moved.date().day();
+    time.hour = moved.time().hour();
+    time.minute = moved.time().minute();
+    time.second = moved.time().second();
+    return time;
+}
+
+// A nominal duration's whole days and seconds.
+std::pair<qint64, qint64> DaysAndSeconds(const icaldurationtype& duration) {
+    const qint64 sign = duration.is_neg ? -1 : 1;
+    return {sign * (static_cast<qint64>(duration.weeks) * 7 + duration.days),
+            sign * (static_cast<qint64>(duration.hours) * 3600 +
+                    static_cast<qint64>(duration.minutes) * 60 + duration.seconds)};
 }
 
 // The seconds a time's fields name, read as UTC: how floating times compare.
@@ -411,7 +434,11 @@ private:
             } else {
                 extra.Start = Zoned(value.period.start, rdate, "RDATE");
                 extra.End = icaltime_is_null_time(value.period.end)
-                                ? icaltime_add(extra.Start, value.period.duration)
+                                ? std::apply(
+                                      [&](qint64 days, qint64 seconds) {
+                                          return Plus(extra.Start, days, seconds);
+                                      },
+                                      DaysAndSeconds(value.period.duration))
                                 : Zoned(value.period.end, rdate, "RDATE");
             }
             if (!Placeable(extra.Start) || (extra.End && !Placeable(*extra.End))) {
@@ -460,13 +487,14 @@ public:
 private:
     icaltimetype EndOf(const icaltimetype& start) const {
         if (start.is_date) {
-            return icaltime_add(start, Seconds(static_cast<qint64>(event_.LengthDays) * 86400));
+            return Plus(start, event_.LengthDays, 0);
         }
         if (event_.UseDuration) {
-            return icaltime_add(start, event_.Duration);
+            const auto [days, seconds] = DaysAndSeconds(event_.Duration);
+            return Plus(start, days, seconds);
         }
         if (start.zone == nullptr) {
-            return icaltime_add(start, Seconds(event_.LengthSeconds));
+            return Plus(start, 0, event_.LengthSeconds);
         }
         return icaltime_from_timet_with_zone(
             static_cast<time_t>(AbsoluteSeconds(start) + event_.LengthSeconds), 0,
